@@ -20,7 +20,7 @@ bool SetUpDemoBooks(TCustomKYXApplication& app, const TdmDataDictionary* diction
         const int chosen = settings.GetAcctInterface();
         if (chosen != aiNone && chosen != aiADP)
             return false;
-        TdmdAI data(ProgramAIEnvironment(dictionary));
+        TdmdAI data(ProgramAIEnvironment(&app, dictionary));
         if (chosen == aiNone) {
             data.Open(TdmdAI::AdpAcctgIntrfc);
             const QList<TAIRow> rows = data.Rows(TdmdAI::AdpAcctgIntrfc);

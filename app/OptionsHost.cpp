@@ -87,7 +87,7 @@ void RefreshAccountingButton(const TMainWindowLink& mainWindow, const TdmDataDic
         return;
     bool enabled = false;
     try {
-        enabled = TdmdAI(ProgramAIEnvironment(dictionary)).GetEnabled();
+        enabled = TdmdAI(ProgramAIEnvironment(CustomKYXApplication, dictionary)).GetEnabled();
     } catch (const std::exception&) {
     }
     main->EnableNavButton(QStringLiteral("Accounting"), enabled);
@@ -96,7 +96,7 @@ void RefreshAccountingButton(const TMainWindowLink& mainWindow, const TdmDataDic
 void InterfacesOff(TCustomKYXApplication* app, const TdmDataDictionary* dictionary)
 {
     try {
-        TdmdAI data(ProgramAIEnvironment(dictionary));
+        TdmdAI data(ProgramAIEnvironment(CustomKYXApplication, dictionary));
         for (const QString& table : {TdmdAI::AdpAcctgIntrfc, TdmdAI::RrAcctgIntrfc}) {
             if (!data.TableExists(table))
                 continue;
@@ -116,7 +116,7 @@ void InterfacesOff(TCustomKYXApplication* app, const TdmDataDictionary* dictiona
 void WebSuiteChosen(const TdmDataDictionary* dictionary, bool chosen)
 {
     try {
-        TdmdAWS(ProgramWebSuiteEnvironment(dictionary)).SetEnabled(chosen);
+        TdmdAWS(ProgramWebSuiteEnvironment(CustomKYXApplication, dictionary)).SetEnabled(chosen);
     } catch (const std::exception& e) {
         MessageDlg(QString::fromLocal8Bit(e.what()), mtError, mbOK);
     }
@@ -124,7 +124,8 @@ void WebSuiteChosen(const TdmDataDictionary* dictionary, bool chosen)
 
 QWidget* WebSuitePage(const TdmDataDictionary* dictionary, QWidget* parent)
 {
-    auto* page = new TOwningPage<TdmdAWS>(std::make_unique<TdmdAWS>(ProgramWebSuiteEnvironment(dictionary)), parent);
+    auto* page = new TOwningPage<TdmdAWS>(
+        std::make_unique<TdmdAWS>(ProgramWebSuiteEnvironment(CustomKYXApplication, dictionary)), parent);
     page->layout()->addWidget(new TfraAWSOptions(*page->data, page));
     return page;
 }
@@ -132,7 +133,8 @@ QWidget* WebSuitePage(const TdmDataDictionary* dictionary, QWidget* parent)
 QWidget* AccountingPage(TfraAIOptions::Kind kind, TCustomKYXApplication* app, const TMainWindowLink& mainWindow,
                         const TdmDataDictionary* dictionary, QWidget* parent)
 {
-    auto* page = new TOwningPage<TdmdAI>(std::make_unique<TdmdAI>(ProgramAIEnvironment(dictionary)), parent);
+    auto* page = new TOwningPage<TdmdAI>(
+        std::make_unique<TdmdAI>(ProgramAIEnvironment(CustomKYXApplication, dictionary)), parent);
     TAIOptionsLinks links;
     links.askAccessCode = [app] { return AskAccessCode(app); };
     links.refreshAccountingButton = [mainWindow, dictionary] { RefreshAccountingButton(mainWindow, dictionary); };
@@ -144,7 +146,7 @@ QWidget* AccountingPage(TfraAIOptions::Kind kind, TCustomKYXApplication* app, co
                                  page);
     };
     links.run = [page, dictionary](TAcctInterfaceProcessType job) {
-        RunAccountingInterface(dictionary, job, job == aiSend, QString(), page);
+        RunAccountingInterface(CustomKYXApplication, dictionary, job, job == aiSend, QString(), page);
     };
     page->layout()->addWidget(new TfraAIOptions(kind, *page->data, links, page));
     return page;

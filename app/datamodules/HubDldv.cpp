@@ -31,7 +31,7 @@ void RegisterDldvActions(TdmdHub& hub, TCustomKYXApplication* app, const TServic
         TdmProcess* module = process.Get();
         if (module == nullptr)
             return nullptr;
-        const TCompany* company = kyx::processing::company();
+        const TCompany* company = kyx::processing::company(module->Application());
         const bool support = company != nullptr && company->CompanyType() == ctSupport;
         const bool amendRole = app != nullptr && app->GetUserRole() == u"EF";
         auto* screen = new TfrmDLDV_NMVTIS(module, support, amendRole);

@@ -172,7 +172,7 @@ void SetListImport(TCustomListForm& list, const TServiceLink<TdmProcess>& proces
         return;
     TImportRoads roads;
     SetImportCalls(roads, opensDirectImports, import);
-    roads.awsRecover = [dictionary] { DoAWSRecover(dictionary); };
+    roads.awsRecover = [dictionary] { DoAWSRecover(CustomKYXApplication, dictionary); };
     roads.refreshAndValidate = [&list, process, import] {
         if (TdmProcess* module = process.Get())
             module->qryListRefresh(list.ListQuery(), QString(), false);
@@ -289,14 +289,15 @@ void AddReportScreens(TdmdHub& hub, const THubModules& modules)
     hub.SetScreen(QStringLiteral("actShowAccountingList"), [self, reports, dictionary]() -> QWidget* {
         TAccountingListLinks links;
         links.post = [dictionary](const QString& date, bool repost, QWidget* parent) {
-            PostAccountingDay(dictionary, date, repost, parent);
+            PostAccountingDay(CustomKYXApplication, dictionary, date, repost, parent);
         };
         links.display = [reports](const QStringList& dates, int acctInterface) {
             TdmReports* module = reports.Get();
             return module != nullptr && DisplayPostingStatus(*module, dates, acctInterface);
         };
         links.help = [self] { self->LaunchHelp(); };
-        return new TfrmAIAccountingList(std::make_unique<TdmdAI>(ProgramAIEnvironment(dictionary)), std::move(links));
+        return new TfrmAIAccountingList(
+            std::make_unique<TdmdAI>(ProgramAIEnvironment(CustomKYXApplication, dictionary)), std::move(links));
     });
 }
 

@@ -44,7 +44,7 @@ TSharedDatabases SharedDatabasesBeforeTheDictionary(TCustomKYXApplication* app)
     Session* session = Session::Default();
     if (app == nullptr || session == nullptr || session->GetEngine().EngineKind() != kyx::db::Engine::Kind::Sqlite)
         return {};
-    const std::unique_ptr<IDDVHost> host = MakeApplicationDDVHost();
+    const std::unique_ptr<IDDVHost> host = MakeApplicationDDVHost(app);
     return {{Session::dbTbls, host->TblsPath()}, {Session::dbCompany, TdmDDV::CompanyFolderOf(*host)}};
 }
 
@@ -82,7 +82,7 @@ void BeginDataModulesAhead(TCustomKYXApplication* app)
     if (DictionaryAhead() || app == nullptr || kyx::db::Session::Default() == nullptr)
         return;
     TSharedDatabases shared = SharedDatabasesBeforeTheDictionary(app);
-    std::unique_ptr<TdmDataDictionary> module = NewDataDictionaryModule();
+    std::unique_ptr<TdmDataDictionary> module = NewDataDictionaryModule(app);
     kyx::db::Session* session = kyx::db::Session::Default(); // the module's
     module->BeginLookAhead([session, shared = std::move(shared)] {
         (void)kyx::startheap::PrepareThisThreadsArena();
@@ -118,15 +118,15 @@ template <class Service> TServiceLink<Service> Link(const TBuiltModule& built, c
 std::unique_ptr<TDataModule> CreateDataDictionary(TCustomKYXApplication* app)
 {
     if (std::unique_ptr<TdmDataDictionary> ahead = std::move(DictionaryAhead()))
-        return CreateDataDictionaryModule(std::move(ahead));
+        return CreateDataDictionaryModule(app, std::move(ahead));
     OpenSharedDatabasesBeforeTheDictionary(app);
-    return CreateDataDictionaryModule();
+    return CreateDataDictionaryModule(app);
 }
 
 std::unique_ptr<TDataModule> CreateProcessing(TCustomKYXApplication* app, const TBuiltModule& built)
 {
     auto process = std::make_unique<TdmProcess>(nullptr, Built<TdmDataDictionary>(built, "dmDataDictionary"),
-                                                Built<TdmDDV>(built, "dmDDV"));
+                                                Built<TdmDDV>(built, "dmDDV"), app);
     process->Reports = Link<IReportService>(built, "dmReports");
     process->Host = Link<TdmHost>(built, "dmHost");
     process->TerminalId = [session = Link<ISessionAdmin>(built, "dmdParent")] {
@@ -163,10 +163,10 @@ std::unique_ptr<TDataModule> CreateDealImport(const TBuiltModule& built)
                                         Built<TdmDataDictionary>(built, "dmDataDictionary"), Built<TdmDDV>(built, "dmDDV"));
 }
 
-std::unique_ptr<TDataModule> CreateHostLink()
+std::unique_ptr<TDataModule> CreateHostLink(TCustomKYXApplication* app)
 {
     // A record the host accepted but whose answer could not be stored goes to the recovery list.
-    auto host = std::make_unique<TdmHost>();
+    auto host = std::make_unique<TdmHost>(nullptr, app);
     host->SetRecoveryQueue(QueueForRecovery);
     return host;
 }
@@ -195,12 +195,14 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
     const std::pair<QLatin1String, TMaker> makers[] = {
         {QLatin1String("dmDataDictionary"), [app] { return CreateDataDictionary(app); }},
         {QLatin1String("dmDDV"),
-         [&built] { return std::make_unique<TdmDDV>(Built<TdmDataDictionary>(built, "dmDataDictionary")); }},
+         [app, &built] {
+             return std::make_unique<TdmDDV>(app, Built<TdmDataDictionary>(built, "dmDataDictionary"));
+         }},
         {QLatin1String("dmdParent"),
          [demo, app, &built, &mainWindow] { return std::make_unique<TdmdParent>(demo, app, built, mainWindow); }},
         {QLatin1String("dmdPIM"), [app] { return CreateCalendar(app); }},
         {QLatin1String("dmProcess"), [app, &built] { return CreateProcessing(app, built); }},
-        {QLatin1String("dmHost"), &CreateHostLink},
+        {QLatin1String("dmHost"), [app] { return CreateHostLink(app); }},
         {QLatin1String("dmdHub"), [app, &built, &mainWindow] { return CreateHub(app, built, mainWindow); }},
         {QLatin1String("dmReports"), [app, &built] { return CreateReports(app, built); }},
         {QLatin1String("dmdImport"), [&built] { return CreateDealImport(built); }},

@@ -194,7 +194,7 @@ namespace
 void FollowDemoWebSuite(TCustomKYXApplication& app, const TdmDataDictionary* dictionary)
 {
     try {
-        TdmdAWS data(ProgramWebSuiteEnvironment(dictionary));
+        TdmdAWS data(ProgramWebSuiteEnvironment(&app, dictionary));
         SetUpDemoWebSuite(data, DemoWebSuitePort());
     } catch (const std::exception& e) {
         app.LogError(QStringLiteral("The demo company's web-suite recovery could not be set up: ") +

@@ -11,23 +11,26 @@
 
 namespace
 {
-TCustomKYXApplication& App()
+TCustomKYXApplication& ProgramApp(TCustomKYXApplication* app)
 {
-    if (!CustomKYXApplication)
+    if (app == nullptr)
         throw std::runtime_error("The application object is not available.");
-    return *CustomKYXApplication;
+    return *app;
 }
 
-void ProgramLog(TLogType type, TMsgDlgType kind, const QString& line)
+// The program's log (nothing without an application object).
+std::function<void(TLogType, TMsgDlgType, const QString&)> ProgramLog(TCustomKYXApplication* app)
 {
-    if (CustomKYXApplication)
-        CustomKYXApplication->Log(type, kind, line);
+    return [app](TLogType type, TMsgDlgType kind, const QString& line) {
+        if (app != nullptr)
+            app->Log(type, kind, line);
+    };
 }
 } // namespace
 
-TAIEnvironment ProgramAIEnvironment(const TdmDataDictionary* dictionary)
+TAIEnvironment ProgramAIEnvironment(TCustomKYXApplication* application, const TdmDataDictionary* dictionary)
 {
-    TCustomKYXApplication& app = App();
+    TCustomKYXApplication& app = ProgramApp(application);
     TAIEnvironment env;
     env.Session = kyx::db::Session::Default();
     if (!env.Session)
@@ -35,46 +38,49 @@ TAIEnvironment ProgramAIEnvironment(const TdmDataDictionary* dictionary)
     env.Database = kyx::db::Session::dbCompany;
     env.Dictionary = dictionary != nullptr ? &dictionary->Dictionary() : nullptr;
     env.Encryptor = dictionary != nullptr ? dictionary->cebDMD : nullptr;
-    env.AcctInterface = [] { return App().GetAcctInterface(); };
-    env.CompanyCode = [] { return App().HasCompany() ? App().Company()->XOQCode() : QString(); };
+    env.AcctInterface = [&app] { return app.GetAcctInterface(); };
+    env.CompanyCode = [&app] { return app.HasCompany() ? app.Company()->XOQCode() : QString(); };
     env.StateCode = app.StateCode();
     env.ExportPath = app.ExportPath();
     env.AdpServerName = app.GetAdpProductServerName();
     env.AdpServerPassword = app.GetAdpProductServerPassword();
-    env.Log = ProgramLog;
+    env.Log = ProgramLog(&app);
     return env;
 }
 
-TAIRunContext ProgramAIRunContext(TdmdAI& data, IAcctHost& host, IAcctRunView* view)
+TAIRunContext ProgramAIRunContext(TCustomKYXApplication* application, TdmdAI& data, IAcctHost& host,
+                                  IAcctRunView* view)
 {
+    TCustomKYXApplication& app = ProgramApp(application);
     TAIRunContext context;
     context.Data = &data;
     context.Host = &host;
     context.View = view;
     context.Dms = &ProgramDmsConversation();
-    context.CompanyName = App().HasCompany() ? App().Company()->Name() : QString();
-    context.ExchangePath = App().WSXMLPath();
-    context.Log = ProgramLog;
+    context.CompanyName = app.HasCompany() ? app.Company()->Name() : QString();
+    context.ExchangePath = app.WSXMLPath();
+    context.Log = ProgramLog(&app);
     return context;
 }
 
-void RenewHostCredentials()
+void RenewHostCredentials(TCustomKYXApplication* app)
 {
     try {
         CacheValue().PreAuthenticate(QString(), QString(), QString(), QString(), QString());
     } catch (const std::exception& e) {
-        ProgramLog(ltError, mtError, QStringLiteral("Accounting Interface: ") + QString::fromUtf8(e.what()));
+        ProgramLog(app)(ltError, mtError, QStringLiteral("Accounting Interface: ") + QString::fromUtf8(e.what()));
     }
 }
 
-bool RunProgramAIJob(const TdmDataDictionary* dictionary, TAcctInterfaceProcessType job, bool forceResync,
-                     bool overnight, const QString& completeDate, const std::function<void(TAIAcctgTrans&)>& drive)
+bool RunProgramAIJob(TCustomKYXApplication* app, const TdmDataDictionary* dictionary, TAcctInterfaceProcessType job,
+                     bool forceResync, bool overnight, const QString& completeDate,
+                     const std::function<void(TAIAcctgTrans&)>& drive)
 {
     bool posted = false;
     {
-        TdmdAI data(ProgramAIEnvironment(dictionary));
+        TdmdAI data(ProgramAIEnvironment(app, dictionary));
         TVantrelAcctHost host;
-        TAIAcctgTrans run(ProgramAIRunContext(data, host, nullptr));
+        TAIAcctgTrans run(ProgramAIRunContext(app, data, host, nullptr));
         run.AcctInterfaceProcessType = job;
         run.bForceResync = forceResync;
         run.bIsOvernight = overnight;
@@ -82,6 +88,6 @@ bool RunProgramAIJob(const TdmDataDictionary* dictionary, TAcctInterfaceProcessT
         drive(run);
         posted = run.Posted();
     }
-    RenewHostCredentials();
+    RenewHostCredentials(app);
     return posted;
 }

@@ -85,10 +85,9 @@ void readImportCompanySettings(TCustomKYXApplication& app, TImportSettings& s)
 
 } // namespace
 
-TImportSettings ImportSettingsFromApplication()
+TImportSettings ImportSettingsFromApplication(TCustomKYXApplication* app)
 {
     TImportSettings s;
-    TCustomKYXApplication* app = CustomKYXApplication;
     if (app == nullptr)
         return s;
     readImportOptionSettings(*app, s);

@@ -19,6 +19,7 @@ class Session;
 
 class TImportSelection;
 class TdmDDV;
+class TCustomKYXApplication;
 
 struct TImportSettings {
     // workstation settings
@@ -56,8 +57,8 @@ struct TImportSettings {
     bool OdometerStatus = true, CashPrice = true, TotalTrades = true, Tax1Base = true, TotalTaxableFees = true;
 };
 
-// The settings of the running program (application object and current company).
-TImportSettings ImportSettingsFromApplication();
+// The settings of the running program (application object and current company); the defaults without one.
+TImportSettings ImportSettingsFromApplication(TCustomKYXApplication* app);
 
 class IImportedDeals
 {

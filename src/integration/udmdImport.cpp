@@ -63,6 +63,11 @@ TdmdXoqProcess* TdmCustomImport::NumberSource() const
     return m_process;
 }
 
+TCustomKYXApplication* TdmCustomImport::Application() const
+{
+    return m_process != nullptr ? m_process->Application() : nullptr;
+}
+
 TdmCustomImport::~TdmCustomImport()
 {
     tblRegt->Close();
@@ -71,7 +76,7 @@ TdmCustomImport::~TdmCustomImport()
 
 void TdmCustomImport::RefreshSettings()
 {
-    m_settings = SettingsSource ? SettingsSource() : ImportSettingsFromApplication();
+    m_settings = SettingsSource ? SettingsSource() : ImportSettingsFromApplication(Application());
     m_told = false;
 }
 
@@ -79,8 +84,8 @@ void TdmCustomImport::Log(const QString& line) const
 {
     if (LogLine)
         LogLine(line);
-    else if (CustomKYXApplication != nullptr)
-        CustomKYXApplication->LogError(line, Name());
+    else if (TCustomKYXApplication* app = Application())
+        app->LogError(line, Name());
     else
         qWarning().noquote() << line;
 }

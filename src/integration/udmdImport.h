@@ -62,7 +62,8 @@ public:
     bool HasData();
     static QString Conv4DigitYear(const QString& year);
 
-    // ---- settings and services (tests set them; the program reads the application object)
+    // ---- settings and services (tests set them; by default the application object that the transaction module
+    // was handed, the program's, gives the settings and takes the log lines)
     std::function<TImportSettings()> SettingsSource;
     // Where log lines go (the error log by default).
     std::function<void(const QString&)> LogLine;
@@ -71,6 +72,8 @@ public:
 
     // The transaction module the new deals' numbers are drawn from, as handed over.
     TdmdXoqProcess* NumberSource() const;
+    // The application object of the transaction module (nullptr without either).
+    TCustomKYXApplication* Application() const;
     TdmProcess* Process() const { return m_process; }
 
     // ---- what the clerk sees: the program hands its windows over when it makes the module, tests their own;

@@ -127,6 +127,24 @@ TEST(StandardDataModulesTest, TheTransactionModuleSendsThroughTheHostLinkOfTheRu
     EXPECT_EQ(process->Host.Get(), nullptr) << "the host link went";
 }
 
+// The transaction module and the host link read the company, the clerk, the host's address and the printing
+// settings from the program's application object: each is handed it as it is made.
+class StandardDataModulesAppTest : public kyxtest::ProgramFolderTest
+{
+};
+
+TEST_F(StandardDataModulesAppTest, TheTransactionModuleAndTheHostLinkAreHandedTheApplicationObject)
+{
+    TCustomKYXApplication app;
+    ASSERT_EQ(StartDeclining(app), TCustomKYXApplication::TStartResult::Started);
+    const std::unique_ptr<TDataModule> process = CreateStandardDataModule(QStringLiteral("dmProcess"), false);
+    ASSERT_NE(dynamic_cast<TdmProcess*>(process.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<TdmProcess*>(process.get())->Application(), &app);
+    const std::unique_ptr<TDataModule> host = CreateStandardDataModule(QStringLiteral("dmHost"), false);
+    ASSERT_NE(dynamic_cast<TdmHost*>(host.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<TdmHost*>(host.get())->Application(), &app);
+}
+
 // The deal import numbers its deals through the transaction module made before it, and through none without it.
 TEST(StandardDataModulesTest, TheDealImportNumbersThroughTheTransactionModuleMadeBeforeIt)
 {

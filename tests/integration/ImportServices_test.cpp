@@ -31,7 +31,7 @@ protected:
         ReleaseConfigINI();
         app = std::make_unique<TCustomKYXApplication>();
         EXPECT_EQ(StartDeclining(*app), TCustomKYXApplication::TStartResult::Started);
-        return QDir::cleanPath(ImportSettingsFromApplication().ProgramPath);
+        return QDir::cleanPath(ImportSettingsFromApplication(app.get()).ProgramPath);
     }
     void TearDown() override
     {

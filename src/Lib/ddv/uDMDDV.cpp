@@ -25,8 +25,8 @@ QString ErrorText(const std::exception& e)
 
 } // namespace
 
-TdmDDV::TdmDDV(TdmDataDictionary* dictionary, QObject* parent)
-    : TdmDDV(MakeApplicationDDVHost(), kyx::db::Session::Default(), dictionary, parent)
+TdmDDV::TdmDDV(TCustomKYXApplication* app, TdmDataDictionary* dictionary, QObject* parent)
+    : TdmDDV(MakeApplicationDDVHost(app), kyx::db::Session::Default(), dictionary, parent)
 {
 }
 

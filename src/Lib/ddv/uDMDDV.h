@@ -59,9 +59,10 @@ class TdmDataDictionary;
 
 class TdmDDV : public TDataModule {
 public:
-    // The application's host and the default session. dictionary: the one that checks a company's tables when
-    // the company becomes current (nullptr: nobody checks them).
-    explicit TdmDDV(TdmDataDictionary* dictionary, QObject* parent = nullptr);
+    // The host over the application object app (std::logic_error without one) and the default session.
+    // dictionary: the one that checks a company's tables when the company becomes current (nullptr: nobody checks
+    // them).
+    TdmDDV(TCustomKYXApplication* app, TdmDataDictionary* dictionary, QObject* parent = nullptr);
     TdmDDV(std::unique_ptr<IDDVHost> host, kyx::db::Session* session, TdmDataDictionary* dictionary = nullptr,
            QObject* parent = nullptr);
     ~TdmDDV() override;

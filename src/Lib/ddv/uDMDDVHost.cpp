@@ -40,9 +40,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<IDDVHost> MakeApplicationDDVHost()
+std::unique_ptr<IDDVHost> MakeApplicationDDVHost(TCustomKYXApplication* app)
 {
-    if (CustomKYXApplication == nullptr)
+    if (app == nullptr)
         throw std::logic_error("The shared data module needs the application object");
-    return std::make_unique<TApplicationDDVHost>(*CustomKYXApplication);
+    return std::make_unique<TApplicationDDVHost>(*app);
 }

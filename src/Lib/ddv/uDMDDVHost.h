@@ -36,5 +36,5 @@ public:
     virtual void LogError(const QString& line, const QString& where) = 0;
 };
 
-// The host over the application object (CustomKYXApplication, which must exist).
-std::unique_ptr<IDDVHost> MakeApplicationDDVHost();
+// The host over the program's application object, which must outlive it (std::logic_error without one).
+std::unique_ptr<IDDVHost> MakeApplicationDDVHost(TCustomKYXApplication* app);

@@ -75,6 +75,8 @@ struct TDDHost {
     std::function<void(const QString& alias, const QString& folder)> TableByTable;
 };
 
+class TCustomKYXApplication;
+
 class TdmDataDictionary : public TDataModule
 {
 public:
@@ -250,9 +252,10 @@ private:
     std::unique_ptr<TLookAhead> m_ahead; // the look begun ahead, until it is waited for
 };
 
-// The module of the program: folders and logs of the application object, the default session, the key of the
-// data root for cebDMD; runs the start-up sequence. `made` is a module of NewDataDictionaryModule whose look may
-// have begun ahead; without it a new one is made.
-std::unique_ptr<TDataModule> CreateDataDictionaryModule(std::unique_ptr<TdmDataDictionary> made = nullptr);
+// The module of the program: folders and logs of the application object app (which must outlive the module;
+// without one these throw), the default session, the key of the data root for cebDMD; runs the start-up sequence.
+// `made` is a module of NewDataDictionaryModule whose look may have begun ahead; without it a new one is made.
+std::unique_ptr<TDataModule> CreateDataDictionaryModule(TCustomKYXApplication* app,
+                                                        std::unique_ptr<TdmDataDictionary> made = nullptr);
 // The module of the program, its key not yet loaded and its start not yet run.
-std::unique_ptr<TdmDataDictionary> NewDataDictionaryModule();
+std::unique_ptr<TdmDataDictionary> NewDataDictionaryModule(TCustomKYXApplication* app);

@@ -687,37 +687,33 @@ void TdmDataDictionary::CloseProgress()
 
 // ---- the program's module ---------------------------------------------------------------------------------
 
-std::unique_ptr<TdmDataDictionary> NewDataDictionaryModule()
+std::unique_ptr<TdmDataDictionary> NewDataDictionaryModule(TCustomKYXApplication* app)
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
     if (!app)
         ThrowInvalidOperation(QStringLiteral("The data dictionary needs the application object"));
     TDDFolders folders{app->ExePath(),         app->TblsPath(),     app->DataPath(),   app->BasePath(),
                        app->BaseCompanyPath(), app->BaseDataPath(), app->UpdatePath(), ProgramFolder()};
     TDDHost host;
-    host.Log = [](const QString& line) {
-        if (CustomKYXApplication)
-            CustomKYXApplication->Log(ltError, mtInformation, line, QStringLiteral("dmDataDictionary"));
+    host.Log = [app](const QString& line) {
+        app->Log(ltError, mtInformation, line, QStringLiteral("dmDataDictionary"));
     };
-    host.LogError = [](const QString& line) {
-        if (CustomKYXApplication)
-            CustomKYXApplication->LogError(line, QStringLiteral("dmDataDictionary"));
-    };
-    host.ActiveCompanyId = [] { return CustomKYXApplication ? CustomKYXApplication->GetActiveCompanyId() : 1; };
+    host.LogError = [app](const QString& line) { app->LogError(line, QStringLiteral("dmDataDictionary")); };
+    host.ActiveCompanyId = [app] { return app->GetActiveCompanyId(); };
     if (!Session::Default())
         ThrowInvalidOperation(QStringLiteral("The data dictionary needs the program's database session"));
     return std::make_unique<TdmDataDictionary>(Session::Default(), folders, host);
 }
 
-std::unique_ptr<TDataModule> CreateDataDictionaryModule(std::unique_ptr<TdmDataDictionary> made)
+std::unique_ptr<TDataModule> CreateDataDictionaryModule(TCustomKYXApplication* app,
+                                                        std::unique_ptr<TdmDataDictionary> made)
 {
-    std::unique_ptr<TdmDataDictionary> module = made ? std::move(made) : NewDataDictionaryModule();
-    TCustomKYXApplication* app = CustomKYXApplication;
+    std::unique_ptr<TdmDataDictionary> module = made ? std::move(made) : NewDataDictionaryModule(app);
     if (!app)
         ThrowInvalidOperation(QStringLiteral("The data dictionary needs the application object"));
     // Once a look begun ahead is over, the module is used on this thread alone.
     module->WaitForLookAhead();
     module->cebDMD = new TCDVEncBase(module.get());
+    module->cebDMD->OnLog = ApplicationEncryptionLog(*app);
     QString keyError;
     if (!module->cebDMD->LoadInstallationKey(app->ExePath(), &keyError))
         app->LogError(keyError, QStringLiteral("dmDataDictionary"));

@@ -242,8 +242,16 @@ void TCDVEncBase::Log(const QString& line) const
 {
     if (OnLog)
         OnLog(line);
-    else if (CustomKYXApplication != nullptr && CustomKYXApplication->Started())
-        CustomKYXApplication->LogError(line, QStringLiteral("TCDVEncBase"));
     else
         qWarning().noquote() << line;
+}
+
+TCDVEncBase::LogEvent ApplicationEncryptionLog(TCustomKYXApplication& app)
+{
+    return [&app](const QString& line) {
+        if (app.Started())
+            app.LogError(line, QStringLiteral("TCDVEncBase"));
+        else
+            qWarning().noquote() << line;
+    };
 }

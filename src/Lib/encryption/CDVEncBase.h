@@ -81,7 +81,7 @@ public:
     // Replace the built-in decryption or encryption of field text when set (nothing in the program sets them).
     DecryptEvent OnDecrypt;
     EncryptEvent OnEncrypt;
-    // Where the one-line notices go; the application's error log when unset.
+    // Where the one-line notices go; the debug output when unset (the program hands ApplicationEncryptionLog).
     LogEvent OnLog;
 
     // The current form of a text under an explicit nonce: for known-answer tests only.
@@ -97,3 +97,10 @@ private:
     QByteArray m_legacyKey;
     mutable QSet<QByteArray> m_reported; // digests of unreadable cipher texts already logged
 };
+
+class TCustomKYXApplication;
+
+// The program's notices of an encryptor: app's error log once app has started, the debug output before (app must
+// outlive the encryptor that is handed it).
+TCDVEncBase::LogEvent ApplicationEncryptionLog(TCustomKYXApplication& app);
+

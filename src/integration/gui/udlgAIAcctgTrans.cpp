@@ -78,10 +78,11 @@ void TdlgAIAcctgTrans::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void RunAccountingInterface(const TdmDataDictionary* dictionary, TAcctInterfaceProcessType job, bool forceResync,
-                            const QString& completeDate, QWidget* parent)
+void RunAccountingInterface(TCustomKYXApplication* app, const TdmDataDictionary* dictionary,
+                            TAcctInterfaceProcessType job, bool forceResync, const QString& completeDate,
+                            QWidget* parent)
 {
-    RunProgramAIJob(dictionary, job, forceResync, false, completeDate, [parent](TAIAcctgTrans& run) {
+    RunProgramAIJob(app, dictionary, job, forceResync, false, completeDate, [parent](TAIAcctgTrans& run) {
         TdlgAIAcctgTrans dialog(run, parent);
         ExecModal(dialog);
     });

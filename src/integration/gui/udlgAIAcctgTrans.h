@@ -7,6 +7,7 @@
 
 class QLabel;
 class QPushButton;
+class TCustomKYXApplication;
 class TdmDataDictionary;
 
 class TdlgAIAcctgTrans : public QDialog, public IAcctRunView
@@ -36,6 +37,7 @@ private:
 };
 
 // Runs a job of the accounting interface for the current company in the dialog (attended), over the program's
-// dictionary.
-void RunAccountingInterface(const TdmDataDictionary* dictionary, TAcctInterfaceProcessType job, bool forceResync,
-                            const QString& completeDate, QWidget* parent = nullptr);
+// application object (app) and dictionary.
+void RunAccountingInterface(TCustomKYXApplication* app, const TdmDataDictionary* dictionary,
+                            TAcctInterfaceProcessType job, bool forceResync, const QString& completeDate,
+                            QWidget* parent = nullptr);

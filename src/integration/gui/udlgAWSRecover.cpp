@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace
 {
@@ -190,21 +191,18 @@ void TdlgAWSRecover::SendBtnClick()
 
 namespace
 {
-void AppendErrorLog(const QString& line)
+void AppendErrorLog(const QString& logPath, const QString& line)
 {
-    if (!CustomKYXApplication)
-        return;
-    QDir().mkpath(CustomKYXApplication->LogPath());
-    QFile log(QDir(CustomKYXApplication->LogPath()).filePath(QStringLiteral("Error.log")));
+    QDir().mkpath(logPath);
+    QFile log(QDir(logPath).filePath(QStringLiteral("Error.log")));
     if (log.open(QIODevice::Append))
         log.write((QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') +
                    QString(line).replace(QLatin1Char('\r'), QLatin1Char(' ')) + QLatin1Char('\n'))
                       .toUtf8());
 }
 
-TAWSRecoverySetup ProgramSetup(TdmdAWS& data)
+TAWSRecoverySetup ProgramSetup(TCustomKYXApplication& app, TdmdAWS& data)
 {
-    TCustomKYXApplication& app = *CustomKYXApplication;
     const TAWSSettingsRow s = data.Settings();
     TAWSRecoverySetup setup;
     setup.Product = {s.ProductName, s.ProductServerName, s.ProductServerPassword, app.GetAdpWebSuiteNamespace()};
@@ -221,37 +219,39 @@ TAWSRecoverySetup ProgramSetup(TdmdAWS& data)
     setup.Key = AdpKeyFromSetting(app.GetAdpFileKey()).value_or(QByteArray());
     setup.Today = kyx::Today();
     setup.ShortDateFormat = app.ShortDateFormat().isEmpty() ? QStringLiteral("MM/dd/yyyy") : app.ShortDateFormat();
-    setup.Log = AppendErrorLog;
+    setup.Log = [logPath = app.LogPath()](const QString& line) { AppendErrorLog(logPath, line); };
     setup.Show = [](const QString& text) { MessageDlg(text, mtError, mbOK); };
     return setup;
 }
 } // namespace
 
-TdmdAWS::Environment ProgramWebSuiteEnvironment(const TdmDataDictionary* dictionary)
+TdmdAWS::Environment ProgramWebSuiteEnvironment(TCustomKYXApplication* app, const TdmDataDictionary* dictionary)
 {
+    if (app == nullptr)
+        throw std::runtime_error("The application object is not available.");
     TdmdAWS::Environment env;
     env.Session = kyx::db::Session::Default();
     env.Database = kyx::db::Session::dbCompany;
     env.Encryptor = dictionary != nullptr ? dictionary->cebDMD : nullptr;
-    env.DefaultServerName = CustomKYXApplication->GetAdpProductServerName();
-    env.DefaultServerPassword = CustomKYXApplication->GetAdpProductServerPassword();
+    env.DefaultServerName = app->GetAdpProductServerName();
+    env.DefaultServerPassword = app->GetAdpProductServerPassword();
     return env;
 }
 
-void DoAWSRecover(const TdmDataDictionary* dictionary)
+void DoAWSRecover(TCustomKYXApplication* app, const TdmDataDictionary* dictionary)
 {
-    if (!CustomKYXApplication || !kyx::db::Session::Default())
+    if (app == nullptr || !kyx::db::Session::Default())
         return;
-    TdmdAWS data(ProgramWebSuiteEnvironment(dictionary));
+    TdmdAWS data(ProgramWebSuiteEnvironment(app, dictionary));
     if (!data.GetEnabled())
         return;
-    if (!AdpKeyFromSetting(CustomKYXApplication->GetAdpFileKey())) {
+    if (!AdpKeyFromSetting(app->GetAdpFileKey())) {
         MessageDlg(QStringLiteral("The setting AdpFileKey holds no 17-byte key (34 hex digits); no deal can be recovered."),
                    mtError, mbOK);
         return;
     }
     const auto empty = qScopeGuard([&data] { data.ClearDeals(); });
     static TVantrelDmsSocket socket;
-    TdlgAWSRecover dialog(data, socket, [&data] { return ProgramSetup(data); });
+    TdlgAWSRecover dialog(data, socket, [app, &data] { return ProgramSetup(*app, data); });
     TDialogService::Instance().ExecModal(dialog);
 }

@@ -10,6 +10,7 @@
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class TCustomKYXApplication;
 class TdmDataDictionary;
 
 class TdlgAWSRecover : public TCustomDialogForm
@@ -44,8 +45,9 @@ private:
 
 // Shows the window when the web suite is enabled for the company; the work list is emptied afterwards, also
 // after an error. The entry of the list screen's import road. dictionary: the program's, whose encryptor the
-// stored deals go through.
-void DoAWSRecover(const TdmDataDictionary* dictionary);
+// stored deals go through; app: the running program's application object, whose settings, folders and error log
+// the recovery uses (nothing is shown without one).
+void DoAWSRecover(TCustomKYXApplication* app, const TdmDataDictionary* dictionary);
 
-// The current company's web-suite tables as the running program reaches them.
-TdmdAWS::Environment ProgramWebSuiteEnvironment(const TdmDataDictionary* dictionary);
+// The current company's web-suite tables as the running program (app) reaches them; throws without app.
+TdmdAWS::Environment ProgramWebSuiteEnvironment(TCustomKYXApplication* app, const TdmDataDictionary* dictionary);

@@ -2,6 +2,7 @@
 
 #include "admin/gui/udlgPassword.h"
 #include "framework/cCustomKyxAppl.h"
+#include "framework/gui/uCustomKyxForm.h"
 #include "platform/ui/DialogService.h"
 
 #include <QAction>
@@ -247,7 +248,9 @@ void TfraAWSOptions::actPasswordExecute()
 {
     if (!edProductName->isEnabled()) {
         // The product values are the vendor's secrets: only support, with the code of the day, may see them.
-        const QString state = CustomKYXApplication ? CustomKYXApplication->StateCode() : QString();
+        const IKyxForm* form = KyxFormOf(this);
+        TCustomKYXApplication* app = form != nullptr ? form->KyxCore().Application() : nullptr;
+        const QString state = app != nullptr ? app->StateCode() : QString();
         if (OpenPasswordDialog(state, this) != 1) {
             ShowProductTexts(AWSProductFieldTexts(TAWSSettingsRow(), QString(), false));
             return;

@@ -256,9 +256,10 @@ void TfrmAIAccountingList::DisplayClick()
         MessageDlg(TAIAccountingList::NothingToDisplay(), mtInformation, mbOK);
 }
 
-void PostAccountingDay(const TdmDataDictionary* dictionary, const QString& date, bool repost, QWidget* parent)
+void PostAccountingDay(TCustomKYXApplication* app, const TdmDataDictionary* dictionary, const QString& date,
+                       bool repost, QWidget* parent)
 {
-    RunProgramAIJob(dictionary, aiPost, false, false, date, [parent, repost](TAIAcctgTrans& run) {
+    RunProgramAIJob(app, dictionary, aiPost, false, false, date, [parent, repost](TAIAcctgTrans& run) {
         run.bRepostConfirmed = repost;
         TdlgAIAcctgTrans dialog(run, parent);
         ExecModal(dialog);

@@ -74,5 +74,6 @@ private:
     QList<TAIPostStatusRow> m_rows;
 };
 
-// The posting of a day in the run dialog, for the running program over its dictionary.
-void PostAccountingDay(const TdmDataDictionary* dictionary, const QString& date, bool repost, QWidget* parent);
+// The posting of a day in the run dialog, for the running program (app) over its dictionary.
+void PostAccountingDay(TCustomKYXApplication* app, const TdmDataDictionary* dictionary, const QString& date,
+                       bool repost, QWidget* parent);

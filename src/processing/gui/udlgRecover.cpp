@@ -355,7 +355,7 @@ void TdlgRecoverList::btnRecoverClick()
 void RecoverItems(TdmProcess* process, const QStringList* RecoverList, bool IsInquiry,
                   const TRecoverNumberDialog& askNumber)
 {
-    TCompany* c = company();
+    TCompany* c = company(process != nullptr ? process->Application() : nullptr);
     const bool toggle = CustomKYXApplication != nullptr && CustomKYXApplication->RecoverInquiry();
     TdlgRecover form(process, c != nullptr ? c->CompanyPath() : QString(), toggle, askNumber);
     if (RecoverList != nullptr)

@@ -6,32 +6,31 @@
 
 namespace kyx::processing
 {
-TCompany* company()
+TCompany* company(TCustomKYXApplication* app)
 {
-    return CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany() ? CustomKYXApplication->Company()
-                                                                                 : nullptr;
+    return app != nullptr && app->HasCompany() ? app->Company() : nullptr;
 }
 
-QString hostCode(const TdmHost* host)
+QString hostCode(TCustomKYXApplication* app, const TdmHost* host)
 {
-    if (TCompany* c = company())
+    if (TCompany* c = company(app))
         return c->XOQCode();
     return host != nullptr ? host->CompCode() : QString();
 }
 
-QString stateCode()
+QString stateCode(TCustomKYXApplication* app)
 {
-    const QString state = appValue([](TCustomKYXApplication& app) { return app.StateCode(); });
+    const QString state = appValue(app, [](TCustomKYXApplication& a) { return a.StateCode(); });
     return state.isEmpty() ? QStringLiteral("PA") : state;
 }
 
-QString recordVersion()
+QString recordVersion(TCustomKYXApplication* app)
 {
-    return appValue([](TCustomKYXApplication& app) { return app.GetProdVer(); }).mid(3, 5);
+    return appValue(app, [](TCustomKYXApplication& a) { return a.GetProdVer(); }).mid(3, 5);
 }
 
-QString userId()
+QString userId(TCustomKYXApplication* app)
 {
-    return appValue([](TCustomKYXApplication& app) { return app.GetUserId(); });
+    return appValue(app, [](TCustomKYXApplication& a) { return a.GetUserId(); });
 }
 } // namespace kyx::processing

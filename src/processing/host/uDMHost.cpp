@@ -24,14 +24,14 @@ namespace
 
 const QString kPassword = QStringLiteral("Password");
 
-QString productVersion()
+QString productVersion(TCustomKYXApplication* application)
 {
-    return appValue([](TCustomKYXApplication& app) { return app.GetProdVer(); });
+    return appValue(application, [](TCustomKYXApplication& app) { return app.GetProdVer(); });
 }
 
-QString companyHostCode()
+QString companyHostCode(TCustomKYXApplication* application)
 {
-    return appValue([](TCustomKYXApplication& app) {
+    return appValue(application, [](TCustomKYXApplication& app) {
         return app.HasCompany() && app.GetCompany() ? app.GetCompany()->XOQCode() : QString();
     });
 }
@@ -93,27 +93,27 @@ constexpr int ResultCodeField = 7;
 
 } // namespace
 
-TdmHost::TdmHost(Vantrel* library, QObject* parent)
-    : TDataModule(QStringLiteral("dmHost"), parent), m_library(library ? library : &vantrel())
+TdmHost::TdmHost(Vantrel* library, TCustomKYXApplication* app, QObject* parent)
+    : TDataModule(QStringLiteral("dmHost"), parent), m_library(library ? library : &vantrel()), m_application(app)
 {
     FInTransmit = false;
     if (library == nullptr)
-        m_library->configure(ConfigFromSettings());
+        m_library->configure(ConfigFromSettings(m_application));
     // The terminal belongs to the current company; before one is set up there is nothing to tell the library.
-    if (const QString company = companyHostCode(); !company.isEmpty())
-        m_library->VantrelInitTerminal2(company, productVersion(), {}, {}, {}, {});
+    if (const QString company = companyHostCode(m_application); !company.isEmpty())
+        m_library->VantrelInitTerminal2(company, productVersion(m_application), {}, {}, {}, {});
 }
 
 TdmHost::~TdmHost() = default;
 
-VantrelConfig TdmHost::ConfigFromSettings()
+VantrelConfig TdmHost::ConfigFromSettings(TCustomKYXApplication* app)
 {
     VantrelConfig config;
-    if (CustomKYXApplication == nullptr)
+    if (app == nullptr)
         return config;
     try {
-        config.host = CustomKYXApplication->GetHostAddress();
-        config.port = static_cast<quint16>(CustomKYXApplication->GetHostPort());
+        config.host = app->GetHostAddress();
+        config.port = static_cast<quint16>(app->GetHostPort());
     } catch (const std::exception& e) {
         qWarning("TdmHost: the host settings cannot be read: %s", e.what());
     }
@@ -126,8 +126,8 @@ TVantrelReturn TdmHost::InitCommSession(const QString& CompanyCode, TSessionMode
 {
     FInTransmit = true;
     m_attended = SessMode != smOriginateUnattended;
-    const QString user = userId();
-    const QString version = productVersion();
+    const QString user = userId(m_application);
+    const QString version = productVersion(m_application);
     TVantrelReturn result;
     QString call;
     if (SessMode == smOriginateUnattended || m_compCode == CompanyCode) {
@@ -168,8 +168,8 @@ void TdmHost::LogError(const QString& message) const
         m_errorLog(message, QStringLiteral("TdmHost"));
         return;
     }
-    if (CustomKYXApplication != nullptr)
-        CustomKYXApplication->LogError(message, QStringLiteral("TdmHost"));
+    if (m_application != nullptr)
+        m_application->LogError(message, QStringLiteral("TdmHost"));
     else
         qWarning().noquote() << message;
 }
@@ -201,7 +201,7 @@ QString TdmHost::CompanyFolder() const
 {
     if (m_companyFolder)
         return m_companyFolder();
-    return appValue([](TCustomKYXApplication& app) {
+    return appValue(m_application, [](TCustomKYXApplication& app) {
         return app.HasCompany() && app.GetCompany() ? app.GetCompany()->CompanyPath() : QString();
     });
 }
@@ -238,7 +238,7 @@ void TdmHost::WriteBackFailed(const QString& reason, const IRecordFields& source
 
 void TdmHost::PrepareCodec(TParse& codec, bool tellClerk) const
 {
-    const QString format = appValue([](TCustomKYXApplication& app) { return app.ShortDateFormat(); });
+    const QString format = appValue(m_application, [](TCustomKYXApplication& app) { return app.ShortDateFormat(); });
     if (!format.isEmpty())
         codec.SetShortDateFormat(ProductDateFormatToQt(format));
     // The codec's notes on single values (a missing field, a value that does not convert) are shown at once.

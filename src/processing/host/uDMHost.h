@@ -28,6 +28,7 @@ namespace kyx::db
 {
 class Dataset;
 }
+class TCustomKYXApplication;
 
 class TdmHost : public TDataModule
 {
@@ -42,8 +43,10 @@ public:
     using TRecoveryQueue = std::function<bool(const QString& companyFolder, const QString& control, QString& error)>;
 
     // library: the host library to use; by default the process-wide one, configured from the workstation
-    // settings. Tells the library the current company and the product version.
-    explicit TdmHost(kyx::Vantrel* library = nullptr, QObject* parent = nullptr);
+    // settings of app. Tells the library the current company and the product version. app: the running program's
+    // settings, company, clerk and error log (nullptr: none, as in the engine's tests; failures go to the debug
+    // output).
+    explicit TdmHost(kyx::Vantrel* library = nullptr, TCustomKYXApplication* app = nullptr, QObject* parent = nullptr);
     ~TdmHost() override;
 
     // Opens a session. The company is named to the host on the first attended open and whenever it changes;
@@ -72,14 +75,16 @@ public:
     bool Attended() const { return m_attended; }
     const QString& CompCode() const { return m_compCode; }
     kyx::Vantrel& Library() const { return *m_library; }
+    // The application object the module was handed (nullptr without one).
+    TCustomKYXApplication* Application() const { return m_application; }
 
     void SetErrorLog(TErrorLog log) { m_errorLog = std::move(log); }
     void SetClerkMessage(TClerkMessage show) { m_clerkMessage = std::move(show); }
     void SetCompanyFolder(TCompanyFolder folder) { m_companyFolder = std::move(folder); }
     void SetRecoveryQueue(TRecoveryQueue queue) { m_recoveryQueue = std::move(queue); }
 
-    // The library settings the workstation names (host address and port).
-    static kyx::VantrelConfig ConfigFromSettings();
+    // The library settings the workstation names (host address and port); none without an application object.
+    static kyx::VantrelConfig ConfigFromSettings(TCustomKYXApplication* app);
 
 private:
     // Builds, sends and receives; false with result and ErrMsg set when there is no usable answer text.
@@ -107,6 +112,7 @@ private:
     void LogError(const QString& message) const;
 
     kyx::Vantrel* m_library;
+    TCustomKYXApplication* m_application;
     QString m_compCode;
     bool FInTransmit = false;
     bool m_attended = true;

@@ -54,8 +54,8 @@ void initCommon(const TdmProcess& p, db::Dataset& row, const QString& aControlNo
 {
     set(row, InqControlFldName, aControlNo);
     set(row, "Requestor", aRequestorNo);
-    set(row, "Version", recordVersion());
-    set(row, "UserId", userId());
+    set(row, "Version", recordVersion(p.Application()));
+    set(row, "UserId", userId(p.Application()));
     set(row, "CompCode", p.HostCode());
     set(row, "TransferOption", QStringLiteral("N"));
     set(row, InqStatusFldName, IS_ENTRY.LetterString());
@@ -240,7 +240,7 @@ void TdmProcess::InitInqRecord(db::Dataset& aDataSet, const QString& aControlNo,
 {
     initCommon(*this, aDataSet, aControlNo, aRequestorNo);
     set(aDataSet, InqTransFldName, QStringLiteral("TINQ"));
-    set(aDataSet, "StateCode", stateCode() + QStringLiteral("02"));
+    set(aDataSet, "StateCode", stateCode(Application()) + QStringLiteral("02"));
     set(aDataSet, "ReasonCode", QStringLiteral("N"));
     set(aDataSet, "Lien4Date", kyx::Today().toString(Qt::ISODate));
 }
@@ -253,7 +253,7 @@ void InitDLDVRecord(TdmProcess& p, db::Dataset& aDataSet, const QString& aContro
         id->SetAsInteger(p.NextInq());
     initCommon(p, aDataSet, aControlNo, aRequestorNo);
     set(aDataSet, InqTransFldName, QStringLiteral("DLDV"));
-    set(aDataSet, "StateCode", stateCode() + QStringLiteral("02"));
+    set(aDataSet, "StateCode", stateCode(p.Application()) + QStringLiteral("02"));
 }
 
 void TdmProcess::tblInqBeforePost(db::Dataset& DataSet)
@@ -264,7 +264,7 @@ void TdmProcess::tblInqBeforePost(db::Dataset& DataSet)
     // The deal number the inquiry will transfer to is consumed when it is still the company's stored next
     // number; compared with what is stored, not with this workstation's copy, which another one may have
     // moved past.
-    TCompany* c = company();
+    TCompany* c = company(Application());
     const QString requestor = text(DataSet, "Requestor");
     if (c != nullptr && c->UseAutoControl() && !requestor.isEmpty())
         c->AdvancePastUsed(requestor);

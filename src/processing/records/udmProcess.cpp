@@ -17,8 +17,10 @@ const QStringList& AllFields()
     return CDVOwnerEncryptFields();
 }
 
-TdmProcess::TdmProcess(Session* session, TdmDataDictionary* dictionary, TdmDDV* sharedData, QObject* parent)
-    : TdmdXoqProcess(QStringLiteral("dmProcess"), session, parent), m_dictionary(dictionary), m_sharedData(sharedData)
+TdmProcess::TdmProcess(Session* session, TdmDataDictionary* dictionary, TdmDDV* sharedData, TCustomKYXApplication* app,
+                       QObject* parent)
+    : TdmdXoqProcess(QStringLiteral("dmProcess"), session, app, parent), m_dictionary(dictionary),
+      m_sharedData(sharedData)
 {
     CreateTables(session);
     CreateQueries(session);
@@ -31,17 +33,16 @@ TdmProcess::TdmProcess(Session* session, TdmDataDictionary* dictionary, TdmDDV* 
     NameString = [](db::Dataset& d) { return GetNameString(d); };
     // A new row's first status and deal-kind columns come from its deal type.
     GetDealInfo = [](db::Dataset& d) { ::GetDealInfo(d); };
-    CompanyDMVCode = [] {
-        return CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany()
-                   ? CustomKYXApplication->Company()->DMVCode()
-                   : QString();
+    CompanyDMVCode = [app] {
+        TCompany* company = kyx::processing::company(app);
+        return company != nullptr ? company->DMVCode() : QString();
     };
     LoadSilentCodes();
 }
 
 QString TdmProcess::HostCode() const
 {
-    return kyx::processing::hostCode(Host.Get());
+    return kyx::processing::hostCode(Application(), Host.Get());
 }
 
 bool TdmProcess::OpenHostSession() const

@@ -94,9 +94,10 @@ class TdmProcess : public TdmdXoqProcess
 public:
     // session: the databases (nullptr: the default session); dictionary: whose field encryptor the owner fields
     // are kept through; sharedData: the shared data module, whose scheme and lookup lists the engines validate by,
-    // whose explosions they decode with and whose quick filter the lists filter by (each nullptr: none).
+    // whose explosions they decode with and whose quick filter the lists filter by (each nullptr: none); app: the
+    // running program's company, settings and logs (nullptr: none).
     explicit TdmProcess(kyx::db::Session* session = nullptr, TdmDataDictionary* dictionary = nullptr,
-                        TdmDDV* sharedData = nullptr, QObject* parent = nullptr);
+                        TdmDDV* sharedData = nullptr, TCustomKYXApplication* app = nullptr, QObject* parent = nullptr);
     // The shared data module this one was handed; the windows over this module filter and decode through it.
     TdmDDV* SharedData() const { return m_sharedData; }
     ~TdmProcess() override;
@@ -238,7 +239,7 @@ public:
     std::function<void(kyx::db::Dataset& row)> GetDealInfo;
     // Whether registration stickers are no longer issued: true from the setting EffectiveDateToProcess on
     // (default the end of 2016).
-    static bool IsStickerEffective();
+    bool IsStickerEffective() const;
 
     // ---- inquiries and back-out
     // Fills a new inquiry row (in insert or edit mode): reference, requestor, version, record type, state and

@@ -5,14 +5,14 @@
 #include "platform/db/Dataset.h"
 #include "processing/records/udmProcess.h"
 
-TCertificateSettings TCertificateSettings::FromWorkstation()
+TCertificateSettings TCertificateSettings::FromWorkstation(TCustomKYXApplication* app)
 {
     TCertificateSettings s;
-    if (CustomKYXApplication != nullptr) {
-        s.PrintPullTicket = CustomKYXApplication->GetReportPrinterPrintPullTicket();
-        s.PullTicketCopies = CustomKYXApplication->GetPullTicketCopies();
-        s.DupCert = CustomKYXApplication->GetReportPrinterDupCert();
-        s.DupCertCopies = CustomKYXApplication->GetDupCertCopies();
+    if (app != nullptr) {
+        s.PrintPullTicket = app->GetReportPrinterPrintPullTicket();
+        s.PullTicketCopies = app->GetPullTicketCopies();
+        s.DupCert = app->GetReportPrinterDupCert();
+        s.DupCertCopies = app->GetDupCertCopies();
     }
     return s;
 }

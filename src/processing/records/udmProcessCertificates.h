@@ -11,6 +11,7 @@ namespace kyx::db
 class Dataset;
 }
 class TdmProcess;
+class TCustomKYXApplication;
 
 // The workstation settings the printing follows.
 struct TCertificateSettings {
@@ -18,8 +19,8 @@ struct TCertificateSettings {
     int PullTicketCopies = 1;
     bool DupCert = false;
     int DupCertCopies = 1;
-    // The settings of this workstation (the defaults above without an application).
-    static TCertificateSettings FromWorkstation();
+    // The settings of this workstation that app reads (the defaults above without one).
+    static TCertificateSettings FromWorkstation(TCustomKYXApplication* app);
 };
 
 // Prints the papers of deal aControl of aDataSet, or, when isWID, of the comma-separated deals in aControl

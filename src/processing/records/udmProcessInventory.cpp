@@ -210,7 +210,7 @@ TInventoryOffer inventoryOfferOfDeal(TdmProcess& process, db::Dataset& row, cons
     offer.OwnerAddress = editText(row, "OwnAddress1");
     offer.LienHolder = textInventory(row, "Lien1LastName");
     offer.Plate = textInventory(row, "Plate");
-    offer.StickersUsed = !TdmProcess::IsStickerEffective();
+    offer.StickersUsed = !process.IsStickerEffective();
     offer.Sticker = offer.StickersUsed ? textInventory(row, "Sticker") : QString();
     offer.WSticker = textInventory(row, "UnSticker");
     return offer;

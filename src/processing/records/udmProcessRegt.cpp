@@ -124,13 +124,14 @@ namespace
 // The head of the inventory return: who returns, from where, for which control.
 void setInvaHead(TNameValueFields& r, TdmProcess& process, db::Dataset& row, const QString& control)
 {
-    TCompany* company = processing::company();
-    r.setText(QStringLiteral("StateCode"), processing::stateCode() + QStringLiteral("07"));
+    TCustomKYXApplication* app = process.Application();
+    TCompany* company = processing::company(app);
+    r.setText(QStringLiteral("StateCode"), processing::stateCode(app) + QStringLiteral("07"));
     r.setText(QStringLiteral("CompanyCode"), company != nullptr ? company->XOQCode() : textRegt(row, "CompanyCode"));
-    r.setText(QStringLiteral("UserID"), processing::userId());
+    r.setText(QStringLiteral("UserID"), processing::userId(app));
     r.setText(QStringLiteral("TransType"), QStringLiteral("INVA"));
     r.setText(QStringLiteral("Dealer"), process.CompanyDMVCode ? process.CompanyDMVCode() : QString());
-    r.setText(QStringLiteral("Version"), processing::recordVersion());
+    r.setText(QStringLiteral("Version"), processing::recordVersion(app));
     r.setText(QStringLiteral("Control"), control);
     r.setText(QStringLiteral("Location"), process.TerminalId ? process.TerminalId() : QString());
 }
@@ -204,8 +205,10 @@ void returnRowItems(TRun& run, const QString& control)
 
 void printCertificates(TRun& run, const QString& control)
 {
+    const TCertificateSettings settings =
+        run.hooks.Certificates.value_or(TCertificateSettings::FromWorkstation(run.process.Application()));
     if (run.hooks.Reports == nullptr ||
-        !DoPrintReports(*run.hooks.Reports, run.process, &run.row, control, false, run.hooks.Certificates))
+        !DoPrintReports(*run.hooks.Reports, run.process, &run.row, control, false, settings))
         run.errors
             << QStringLiteral("Control %1 was accepted by the host, but its certificates did not print.").arg(control);
 }

@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class TdmProcess;
 namespace kyx::db
@@ -23,7 +24,9 @@ struct TRegtRunHooks {
     std::function<int(kyx::db::Dataset& row, QStringList& preBuf)> ConfirmUser;
     // The report module that prints the certificates (none: nothing prints and the clerk is told).
     IReportService* Reports = nullptr;
-    TCertificateSettings Certificates = TCertificateSettings::FromWorkstation();
+    // How many of which papers print; none: the workstation's settings, read from the transaction module's
+    // application object when the certificates print.
+    std::optional<TCertificateSettings> Certificates;
     // The entry screen's temporary duplicate-title address: cleared before the send (show false), shown again
     // after a restore (show true). Without an open screen nothing happens.
     std::function<void(kyx::db::Dataset& row, bool show)> UpdateDuplicateTitleUI;

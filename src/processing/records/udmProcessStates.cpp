@@ -211,7 +211,8 @@ bool TdmProcess::IsInqReadyToTransmit(db::Dataset& DataSet) const
 
 bool TdmProcess::IsFeeChange() const
 {
-    return CustomKYXApplication != nullptr && CustomKYXApplication->GetShowFeeChange();
+    TCustomKYXApplication* app = Application();
+    return app != nullptr && app->GetShowFeeChange();
 }
 
 int TdmProcess::WeightClass(int GVWR)

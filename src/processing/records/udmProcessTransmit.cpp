@@ -225,17 +225,17 @@ namespace
 
 // The values a registration takes for every send, which the row keeps when the host accepts: the version, the
 // dealer, the clerk, the company, a cleared result code and inspection code, and no messages.
-void prepRowFields(TRecordType aRecType, QStringList& values, const QString& dealer)
+void prepRowFields(TCustomKYXApplication* app, TRecordType aRecType, QStringList& values, const QString& dealer)
 {
     TNameValueFields w(values);
     if (aRecType == rtTitle) {
-        w.setText(QStringLiteral("Version"), processing::recordVersion());
+        w.setText(QStringLiteral("Version"), processing::recordVersion(app));
         w.setText(RegtTransStatFldName, QString());
         w.setText(QStringLiteral("Dealer"), dealer);
-        w.setText(QStringLiteral("UserID"), processing::userId());
+        w.setText(QStringLiteral("UserID"), processing::userId(app));
         w.setText(QStringLiteral("SafetyInspCode"), QString());
-        if (w.text(QStringLiteral("CompanyCode")).isEmpty() && company() != nullptr)
-            w.setText(QStringLiteral("CompanyCode"), company()->XOQCode());
+        if (const TCompany* c = company(app); w.text(QStringLiteral("CompanyCode")).isEmpty() && c != nullptr)
+            w.setText(QStringLiteral("CompanyCode"), c->XOQCode());
     }
     for (int i = 1; i <= 10; ++i)
         w.setText(QStringLiteral("Msg%1").arg(i), QString());
@@ -245,7 +245,7 @@ void prepRowFields(TRecordType aRecType, QStringList& values, const QString& dea
 
 void TdmProcess::PrepBeforeSend(TRecordType aRecType, QStringList& wire, bool inTransit) const
 {
-    prepRowFields(aRecType, wire, CompanyDMVCode ? CompanyDMVCode() : QString());
+    prepRowFields(Application(), aRecType, wire, CompanyDMVCode ? CompanyDMVCode() : QString());
     if (aRecType != rtTitle)
         return;
     TNameValueFields w(wire);
@@ -402,7 +402,7 @@ TTransmitResult TdmProcess::ExchangeRow(db::Dataset& aDataSet, TRecordType aRecT
     QStringList sentFrom = wireCopy(aDataSet, kinds);
     if (request != nullptr)
         overlay(aDataSet, sentFrom, *request);
-    prepRowFields(aRecType, sentFrom, CompanyDMVCode ? CompanyDMVCode() : QString());
+    prepRowFields(Application(), aRecType, sentFrom, CompanyDMVCode ? CompanyDMVCode() : QString());
     QStringList wire = sentFrom;
     PrepBeforeSend(aRecType, wire, inTransit);
     TNameValueFields(sentFrom).setText(QStringLiteral("Password"), QString()); // never rests in a stored row
@@ -530,7 +530,7 @@ QString TdmProcess::RecoveryFolder() const
 {
     if (CompanyFolder)
         return CompanyFolder();
-    const TCompany* c = company();
+    const TCompany* c = company(Application());
     return c != nullptr ? c->CompanyPath() : QString();
 }
 

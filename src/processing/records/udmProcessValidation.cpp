@@ -135,16 +135,16 @@ QString mapRegBody(const TdmDDV* ddv, const QString& value)
 }
 
 // The deal type with the step of a two-step deal and the kind of station that enters it.
-QString mapDealType(const QString& value, bool repend)
+QString mapDealType(TCustomKYXApplication* app, const QString& value, bool repend)
 {
     QString v = value;
     if (v.contains(u"TR2"))
         v += repend ? QStringLiteral("_2") : QStringLiteral("_1");
     if (v == u"DT" || v == u"ST")
         return v;
-    const bool fni = CustomKYXApplication != nullptr && CustomKYXApplication->GetStationType() == stFnI;
-    const bool tagAgent = CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany() &&
-                          CustomKYXApplication->Company()->CompanyType() == ctTagAgent;
+    const bool fni = app != nullptr && app->GetStationType() == stFnI;
+    const TCompany* company = processing::company(app);
+    const bool tagAgent = company != nullptr && company->CompanyType() == ctTagAgent;
     if (fni)
         v += QStringLiteral("_FNI");
     else if (tagAgent)
@@ -176,7 +176,7 @@ QString TdmProcess::RegTMapTranslate(const QString& aMap, const QString& aValue)
     if (aMap == u"MapOwn1Type" || aMap == u"MapOwn2Type")
         return ownerType(aValue, dealType, aMap == u"MapOwn1Type");
     if (aMap == u"MapDealType")
-        return mapDealType(aValue, aValue.contains(u"TR2") && IsRepend(row));
+        return mapDealType(Application(), aValue, aValue.contains(u"TR2") && IsRepend(row));
     if (aMap == u"MapTradeInAmt")
         return mapTradeInAmt(aValue);
     if (aMap == u"MapVehOdomStatus")
@@ -194,13 +194,13 @@ QString TdmProcess::RegTMapTranslate(const QString& aMap, const QString& aValue)
     return aValue;
 }
 
-bool TdmProcess::IsStickerEffective()
+bool TdmProcess::IsStickerEffective() const
 {
     // A fixed date, not one read in the workstation's date format, which a non-US format would fail to read.
     QDateTime until(QDate(2016, 12, 31), QTime(0, 0));
-    if (CustomKYXApplication != nullptr) {
+    if (TCustomKYXApplication* app = Application()) {
         try {
-            const QDateTime setting = CustomKYXApplication->GetCDP();
+            const QDateTime setting = app->GetCDP();
             if (setting.isValid() && setting.date() != QDate(1899, 12, 30))
                 until = setting;
         } catch (const std::exception&) {
@@ -290,11 +290,11 @@ QString newRegDealType(TCustomKYXApplication* app)
 }
 
 // The values every new deal starts with, whatever its type.
-void setNewRegFixedValues(db::Dataset& row, const QString& controlNo, const QString& today)
+void setNewRegFixedValues(db::Dataset& row, const QString& controlNo, const QString& today, const QString& state)
 {
     setText(row, "Control", controlNo);
     setText(row, "Lease2Id", controlNo);
-    setText(row, "StateCode", processing::stateCode() + QStringLiteral("01"));
+    setText(row, "StateCode", state + QStringLiteral("01"));
     setText(row, "DMVDate", today);
     setText(row, "PlateIssueDate", today);
     setText(row, "LienFee", QStringLiteral("0"));
@@ -315,7 +315,7 @@ void setNewRegFixedValues(db::Dataset& row, const QString& controlNo, const QStr
 // The company's standing fees fill the fee columns the deal leaves empty.
 void setNewRegCompanyFees(db::Dataset& row, TCustomKYXApplication* app)
 {
-    TCompany* company = app != nullptr && app->HasCompany() ? app->Company() : nullptr;
+    TCompany* company = processing::company(app);
     if (company == nullptr)
         return;
     const std::pair<const char*, QString> fees[] = {{"Fee3", company->Name2()},
@@ -332,7 +332,7 @@ void setNewRegCompanyFees(db::Dataset& row, TCustomKYXApplication* app)
 
 void TdmProcess::InitRegRecord(db::Dataset& aDataSet, const QString& aControlNo)
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
+    TCustomKYXApplication* app = Application();
     if (textValidation(aDataSet, "VehColor").isEmpty())
         setText(aDataSet, "VehColor", newRegDealType(app));
     const QString dealType = textValidation(aDataSet, "VehColor");
@@ -350,7 +350,7 @@ void TdmProcess::InitRegRecord(db::Dataset& aDataSet, const QString& aControlNo)
         setText(aDataSet, "Lien2Chg", QStringLiteral("E"));
         setText(aDataSet, "NotaryDate", today);
     }
-    setNewRegFixedValues(aDataSet, aControlNo, today);
+    setNewRegFixedValues(aDataSet, aControlNo, today, processing::stateCode(app));
     setNewRegCompanyFees(aDataSet, app);
     if (GetDealInfo)
         GetDealInfo(aDataSet);

@@ -23,8 +23,9 @@ const QString kIdField = QStringLiteral("Id");
 
 } // namespace
 
-TdmdXoqProcess::TdmdXoqProcess(const QString& name, db::Session* session, QObject* parent)
-    : TDataModule(name, parent), m_session(session),
+TdmdXoqProcess::TdmdXoqProcess(const QString& name, db::Session* session, TCustomKYXApplication* app,
+                               QObject* parent)
+    : TDataModule(name, parent), m_session(session), m_application(app),
       m_qryRegtCtrlNumber(std::make_unique<db::Query>(session, db::Session::dbCompany)),
       m_qryInqCtrlNumber(std::make_unique<db::Query>(session, db::Session::dbCompany))
 {
@@ -55,8 +56,8 @@ int TdmdXoqProcess::MaxId(const QString& sql) const
 
 void TdmdXoqProcess::LogError(const QString& message) const
 {
-    if (CustomKYXApplication != nullptr)
-        CustomKYXApplication->LogError(message, Name());
+    if (m_application != nullptr)
+        m_application->LogError(message, Name());
     else
         qWarning().noquote() << message;
 }

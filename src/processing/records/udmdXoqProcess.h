@@ -25,6 +25,7 @@ class Dataset;
 class Session;
 class Table;
 } // namespace kyx::db
+class TCustomKYXApplication;
 
 // No free number within the bounded number of tries.
 class TNumberingError : public std::runtime_error
@@ -40,9 +41,14 @@ private:
 class TdmdXoqProcess : public TDataModule
 {
 public:
-    // session: the databases of the tables (nullptr: the default session when used).
-    explicit TdmdXoqProcess(const QString& name, kyx::db::Session* session = nullptr, QObject* parent = nullptr);
+    // session: the databases of the tables (nullptr: the default session when used); app: the running program's
+    // settings, company, clerk and error log (nullptr: none, as in the engine's tests).
+    explicit TdmdXoqProcess(const QString& name, kyx::db::Session* session = nullptr,
+                            TCustomKYXApplication* app = nullptr, QObject* parent = nullptr);
     ~TdmdXoqProcess() override;
+
+    // The application object the module was handed (nullptr without one).
+    TCustomKYXApplication* Application() const { return m_application; }
 
     // The tables the numbering and renaming work on.
     virtual kyx::db::Dataset* InqTable() = 0;
@@ -109,6 +115,7 @@ private:
                    const QString& value);
 
     kyx::db::Session* m_session;
+    TCustomKYXApplication* m_application;
     QString m_countedFolder; // the company database folder the counters belong to
     std::unique_ptr<kyx::db::Query> m_qryRegtCtrlNumber;
     std::unique_ptr<kyx::db::Query> m_qryInqCtrlNumber;

@@ -24,14 +24,15 @@ void tell(const QString& message, bool interactive)
 QStringList request(const TdmHost* host, const QDate& from, const QDate& to, const QString& type,
                     const QString& continuation)
 {
-    TCompany* company = processing::company();
+    TCustomKYXApplication* app = host != nullptr ? host->Application() : nullptr;
+    TCompany* company = processing::company(app);
     QStringList lines;
     TNameValueFields r(lines);
-    r.setText(QStringLiteral("StateCode"), processing::stateCode() + QStringLiteral("04"));
-    r.setText(QStringLiteral("CompanyCode"), processing::hostCode(host));
+    r.setText(QStringLiteral("StateCode"), processing::stateCode(app) + QStringLiteral("04"));
+    r.setText(QStringLiteral("CompanyCode"), processing::hostCode(app, host));
     // The list request carries the whole product version, not a record's five characters.
-    const QString version = processing::appValue([](TCustomKYXApplication& app) { return app.GetProdVer(); });
-    r.setText(QStringLiteral("UserID"), processing::userId());
+    const QString version = processing::appValue(app, [](TCustomKYXApplication& a) { return a.GetProdVer(); });
+    r.setText(QStringLiteral("UserID"), processing::userId(app));
     r.setText(QStringLiteral("TransType"), QStringLiteral("RLST"));
     r.setText(QStringLiteral("Dealer"), company != nullptr ? company->DMVCode() : QString());
     r.setText(QStringLiteral("Version"), version);

@@ -41,7 +41,7 @@ QString dmvCode(TdmProcess& p)
 {
     if (p.CompanyDMVCode)
         return p.CompanyDMVCode();
-    TCompany* c = company();
+    TCompany* c = company(p.Application());
     return c != nullptr ? c->DMVCode() : QString();
 }
 
@@ -185,9 +185,9 @@ TTransError processRecovery(TdmProcess& p, const QString& aControl, bool aIntera
     req.keyField = isWID ? QStringLiteral("Certificate") : RegtControlFldName;
     req.keyValue = aControl;
     req.refreshByWID = isWID;
-    req.values = {{QStringLiteral("StateCode"), stateCode() + QStringLiteral("01")},
+    req.values = {{QStringLiteral("StateCode"), stateCode(p.Application()) + QStringLiteral("01")},
                   {RegtTransFldName, QStringLiteral("RCVR")},
-                  {QStringLiteral("Version"), recordVersion()},
+                  {QStringLiteral("Version"), recordVersion(p.Application())},
                   {QStringLiteral("CompanyCode"), isWID && !asCMF.isEmpty() ? asCMF : p.HostCode()},
                   {QStringLiteral("Dealer"), isWID ? QString() : dmvCode(p)}};
     return recoverRegistration(p, req, aInteractive, ErrorMsgs);
@@ -200,9 +200,9 @@ TTransError processAmend(TdmProcess& p, const QString& aCMF, const QString& aCon
     TRegRequest req;
     req.keyField = RegtControlFldName;
     req.keyValue = aControl;
-    req.values = {{QStringLiteral("StateCode"), stateCode() + QStringLiteral("01")},
+    req.values = {{QStringLiteral("StateCode"), stateCode(p.Application()) + QStringLiteral("01")},
                   {RegtTransFldName, QStringLiteral("UPDT")},
-                  {QStringLiteral("Version"), recordVersion()},
+                  {QStringLiteral("Version"), recordVersion(p.Application())},
                   {QStringLiteral("CompanyCode"), aCMF},
                   {QStringLiteral("Dealer"), dmvCode(p)},
                   {QStringLiteral("VehVIN"), aVIN},
@@ -220,10 +220,10 @@ void fillNewInquiry(TdmProcess& p, db::Dataset& arc, const QString& reference)
     TDatasetFields f(arc);
     f.setText(QStringLiteral("Id"), QString::number(p.NextInq()));
     f.setText(InqControlFldName, reference);
-    f.setText(QStringLiteral("StateCode"), stateCode() + QStringLiteral("02"));
+    f.setText(QStringLiteral("StateCode"), stateCode(p.Application()) + QStringLiteral("02"));
     f.setText(QStringLiteral("XoqLevel"), QStringLiteral("3"));
     f.setText(QStringLiteral("CompCode"), p.HostCode());
-    f.setText(QStringLiteral("Version"), recordVersion());
+    f.setText(QStringLiteral("Version"), recordVersion(p.Application()));
 }
 
 // Asks the host for its copy of the inquiry into the archive; a row made for it goes again when none came.

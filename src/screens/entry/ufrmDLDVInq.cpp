@@ -88,7 +88,7 @@ QWidget* TDLDVInq::BuildDLDVPage()
     DLState->setToolTip(QStringLiteral("Select the Onwer State from the list"));
     DLState->setMinimumWidth(220);
     dldvui::FillStates(DLState, m_process != nullptr ? &m_process->DbSession() : nullptr, false,
-                       kyx::processing::stateCode());
+                       kyx::processing::stateCode(m_process != nullptr ? m_process->Application() : nullptr));
     QWidget* indicator = BuildIndicator();
     BuildDriverFields();
     LayDLDVFields(grid, indicator);
@@ -341,7 +341,7 @@ void TDLDVInq::DoDLDVInquiry(bool cache)
 
 bool TDLDVInq::IsSupport() const
 {
-    const TCompany* c = kyx::processing::company();
+    const TCompany* c = kyx::processing::company(m_process != nullptr ? m_process->Application() : nullptr);
     return c != nullptr && c->CompanyType() == ctSupport;
 }
 

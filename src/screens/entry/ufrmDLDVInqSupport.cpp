@@ -173,7 +173,8 @@ void TDLDVInq::RecoverAndPrint()
     m_process->CloseHostSession();
     lbErrors->addItems(run.messages);
     if (IReportService* reports = m_process->Reports.Get())
-        DoPrintReports(*reports, *m_process, nullptr, WIDs, true, TCertificateSettings::FromWorkstation());
+        DoPrintReports(*reports, *m_process, nullptr, WIDs, true,
+                       TCertificateSettings::FromWorkstation(m_process->Application()));
     if (run.failed)
         MessageDlg(QStringLiteral("Recoveries Failed!"), mtError, TMsgDlgButtons{mbOK});
 }

@@ -90,7 +90,7 @@ void TDLDVPOA::BuildHolderFields()
     DLState->setObjectName(QStringLiteral("DLState"));
     DLState->setMinimumWidth(220);
     dldvui::FillStates(DLState, m_process != nullptr ? &m_process->DbSession() : nullptr, true,
-                       kyx::processing::stateCode());
+                       kyx::processing::stateCode(m_process != nullptr ? m_process->Application() : nullptr));
     edtDOB = new TDateMaskEdit;
     edtDOB->setObjectName(QStringLiteral("edtDOB"));
     DOB = new TDatePickerButton(edtDOB, QStringLiteral("DOB"));

@@ -150,9 +150,9 @@ protected:
         folder = app->Company()->CompanyPath();
         session.OpenDatabase(Session::dbCompany, folder);
         kyxtest::createProcessTables(session);
-        process = kyxtest::openProcess(session, encryptor);
+        process = kyxtest::openProcess(session, encryptor, app.get());
         library = std::make_unique<kyx::Vantrel>(sim.config());
-        host = std::make_unique<TdmHost>(library.get());
+        host = std::make_unique<TdmHost>(library.get(), app.get());
         host->SetErrorLog([](const QString&, const QString&) {});
         host->SetClerkMessage([](const QString&) {});
         process->Host = host.get();

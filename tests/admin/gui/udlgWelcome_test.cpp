@@ -43,7 +43,7 @@ protected:
         scratch.write(QStringLiteral("common/XOQKYX/TBLS/DUQDirectImportExtn.txt"),
                       "DUQDealImportType=QEL,DUQDealImportDesc=Quelle DMS\r\n");
         ini = scratch.read(QStringLiteral("common/XOQKYX/XOCONFIG.INI"));
-        ddv = std::make_unique<TdmDDV>(MakeApplicationDDVHost(), &session);
+        ddv = std::make_unique<TdmDDV>(MakeApplicationDDVHost(app.get()), &session);
     }
     void TearDown() override
     {
@@ -203,7 +203,7 @@ TEST_F(WelcomeTest, TheCompanyProfilesOwnRulesHoldNext)
     scratch.write(QStringLiteral("prog/CDV_Profile.txt"),
                   "[INIT frmCompanyMaint]\r\nactOptional=*\r\nactRequire=Name1,XOQCode,Address1\r\n[END]\r\n");
     ddv.reset();
-    ddv = std::make_unique<TdmDDV>(MakeApplicationDDVHost(), &session);
+    ddv = std::make_unique<TdmDDV>(MakeApplicationDDVHost(app.get()), &session);
     {
         auto w = OnCompanyPage();
         TypeInto(w->edtName1, QStringLiteral("KEYSTONE AUTO"));

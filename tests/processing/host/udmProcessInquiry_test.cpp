@@ -500,7 +500,7 @@ protected:
         ASSERT_EQ(StartDeclining(*app), TCustomKYXApplication::TStartResult::Started);
         session.OpenDatabase(Session::dbCompany, app->Company()->CompanyPath());
         kyxtest::createProcessTables(session);
-        process = std::make_unique<TdmProcess>(&session);
+        process = std::make_unique<TdmProcess>(&session, nullptr, nullptr, app.get());
         process->tblInq->Open();
     }
     void TearDown() override
