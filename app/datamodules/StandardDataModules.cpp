@@ -140,6 +140,13 @@ std::unique_ptr<TDataModule> CreateProcessing(const TBuiltModule& built)
         return app != nullptr && app->HasCompany() && app->GetCompany() != nullptr ? app->GetCompany()->CompanyPath()
                                                                                    : QString();
     };
+    // What a recovery nobody watches runs into goes to the application's error log.
+    process->Windows.RecoveryLog = [](const QString& message, const QString& caption) {
+        if (TCustomKYXApplication* app = CustomKYXApplication)
+            app->LogError(message, caption);
+        else
+            qWarning("%s: %s", qPrintable(caption), qPrintable(message));
+    };
     // A refused driver's-licence verification is offered for printing from the inquiry archive.
     process->OfferRefusedPrint = [module = process.get()](kyx::db::Dataset& row, const QString& text) {
         OfferRefusedDLDVPrint(*module, row, text);

@@ -327,7 +327,7 @@ void TdlgRecoverList::btnTransmitClick()
     if (Session.Open && Session.Open()) {
         TCloseSession close(Session);
         SendRecoverList(m_process != nullptr ? m_process->Host.Get() : nullptr, dtFrom->date(), dtTo->date(),
-                        TypeCode(), numbers, true);
+                        TypeCode(), numbers, true, {});
     }
     RecoveryListBox->clear();
     RecoveryListBox->addItems(numbers);
