@@ -140,6 +140,11 @@ std::unique_ptr<TDataModule> CreateProcessing(const TBuiltModule& built)
         return app != nullptr && app->HasCompany() && app->GetCompany() != nullptr ? app->GetCompany()->CompanyPath()
                                                                                    : QString();
     };
+    // The new-transaction screen tells the application object whether its preload is for a new registration.
+    process->RegistrationPreload = [] {
+        const TCustomKYXApplication* app = CustomKYXApplication;
+        return app != nullptr && app->RegistrationPreload;
+    };
     // What a recovery nobody watches runs into goes to the application's error log.
     process->Windows.RecoveryLog = [](const QString& message, const QString& caption) {
         if (TCustomKYXApplication* app = CustomKYXApplication)

@@ -2,7 +2,6 @@
 #include "processing/inquiries/udmProcessInquiry.h"
 
 #include "framework/cCompany.h"
-#include "framework/cCustomKyxAppl.h"
 #include "framework/cServices.h"
 #include "platform/db/Dataset.h"
 #include "platform/text/Clock.h"
@@ -355,7 +354,7 @@ bool MoveInqToRegt(TdmProcess& p, const QString& aControl)
     TDatasetFields from(inq), to(reg);
     const QString option = text(inq, "TransferOption");
     const bool ro = text(reg, "VehColor") == u"RO";
-    const bool preload = CustomKYXApplication != nullptr && CustomKYXApplication->RegistrationPreload;
+    const bool preload = p.RegistrationPreload && p.RegistrationPreload();
     bool duplicateTitle = false;
     if (option == u"O") {
         if (ro)

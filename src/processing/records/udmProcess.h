@@ -207,6 +207,8 @@ public:
     TServiceLink<TdmHost> Host;
     // The windows the runs over this module show the clerk (none by default: a run without a display).
     TProcessWindows Windows;
+    // Whether an inquiry's answer preloads a new registration (the new-transaction screen's choice); no by default.
+    std::function<bool()> RegistrationPreload;
     // The company's code at the host: the open company's, else the one the host link last named.
     QString HostCode() const;
     // Opens the attended session of that company through Host: false without a host link or when it did not open.
