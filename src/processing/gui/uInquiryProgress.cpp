@@ -45,7 +45,7 @@ void TInquiryProgressDialog::Finish()
     m_dialog->hide();
 }
 
-void BindInquiryProgress(TInquiryHooks& hooks)
+void BindInquiryProgress(TInquiryWindows& hooks)
 {
     hooks.MakeProgress = [] { return std::make_unique<TInquiryProgressDialog>(); };
     hooks.AfterSend = [](std::function<void()> printout) {

@@ -24,4 +24,4 @@ private:
 };
 
 // Hands the inquiry batch its progress dialog, and the printout of its answers after the send has returned.
-void BindInquiryProgress(TInquiryHooks& hooks);
+void BindInquiryProgress(TInquiryWindows& hooks);

@@ -220,7 +220,7 @@ QStringList sendInquiryList(TdmProcess& p, db::Dataset& work, const QStringList&
 // The answers of a registration inquiry print once the send has returned, when the window asks for it so.
 void printSentInquiries(TdmProcess& p, const QStringList& completed, bool IsDLDV)
 {
-    const TInquiryHooks& hooks = p.Windows.Inquiry;
+    const TInquiryWindows& hooks = p.Windows.Inquiry;
     if (!IsDLDV && hooks.AfterSend && !completed.isEmpty())
         hooks.AfterSend([reports = p.Reports, completed] { printAnswersLater(reports, completed); });
     else
@@ -268,7 +268,7 @@ bool processInq(TdmProcess& p, QStringList& aControlList, bool IsDLDV, QStringLi
 {
     QStringList errors;
     const int n = static_cast<int>(aControlList.size());
-    const TInquiryHooks& hooks = p.Windows.Inquiry;
+    const TInquiryWindows& hooks = p.Windows.Inquiry;
     std::unique_ptr<IInquiryProgress> progress = n >= 2 && hooks.MakeProgress ? hooks.MakeProgress() : nullptr;
     db::Dataset& work = IsDLDV ? static_cast<db::Dataset&>(*p.tblDLDV) : *p.tblInq;
     if (!IsDLDV)
@@ -408,7 +408,7 @@ bool MoveInqToInqArc(TdmProcess& p, const QString& aControl, db::Dataset& InqTab
     return true;
 }
 
-void DLDVUIValidation(const TInquiryHooks& hooks, db::Dataset& aDataSet)
+void DLDVUIValidation(const TInquiryWindows& hooks, db::Dataset& aDataSet)
 {
     const QString flags = text(aDataSet, "Lease2DOB");
     if (hooks.SetDLDVStatus)

@@ -36,7 +36,7 @@ bool MoveInqToInqArc(TdmProcess& process, const QString& aControl, kyx::db::Data
 
 // Mirrors the power-of-attorney flags of a registration row into the entry screen, through the transaction
 // module's inquiry hooks.
-void DLDVUIValidation(const TInquiryHooks& hooks, kyx::db::Dataset& aDataSet);
+void DLDVUIValidation(const TInquiryWindows& hooks, kyx::db::Dataset& aDataSet);
 
 // ---- the transfer rules, on any record fields (from: the inquiry's answer, to: the registration)
 enum class TPreloadType { ptOwner, ptVehicle, ptBoth };

@@ -29,7 +29,7 @@ public:
     virtual void Finish() = 0; // hidden
 };
 
-struct TInquiryHooks {
+struct TInquiryWindows {
     // Makes the progress dialog; without it a batch runs without one (and cannot be cancelled).
     std::function<std::unique_ptr<IInquiryProgress>()> MakeProgress;
     // Runs the printout of a sent batch's answers once the screen that sent them has finished with the send
@@ -61,7 +61,7 @@ struct TProcessWindows {
     // How a back-out handles the deal's plate and stickers, and why.
     TBackoutDialogHook Backout;
     // The inquiry batch's progress and printout, and the entry screen's part in a preload.
-    TInquiryHooks Inquiry;
+    TInquiryWindows Inquiry;
     // The application's error log, for what a recovery nobody watches runs into.
     TRecoveryLog RecoveryLog;
 };

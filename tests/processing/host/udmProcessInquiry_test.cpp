@@ -446,7 +446,7 @@ TEST(InquiryTransfer, PowerOfAttorneyFlagsCheckTheirBoxes)
         QList<int> checked;
         bool boxesEnabled = true;
         QString working;
-        TInquiryHooks hooks;
+        TInquiryWindows hooks;
         hooks.CheckPOA = [&](int box) { checked << box; };
         hooks.EnablePOABoxes = [&](bool on) { boxesEnabled = on; };
         hooks.SetDLDVStatus = [&](const QString& f) { working = f; };
