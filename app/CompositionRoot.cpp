@@ -21,6 +21,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
 #include "processing/gui/ProcessingGui.h"
+#include "processing/records/udmProcess.h"
 #include "processing/webservice/upmAuthenticationWS.h"
 #include "reports/gui/XOQ_prev.h"
 #include "reports/gui/udlgPrintFormat.h"
@@ -66,7 +67,7 @@ const TServiceStep kServiceSteps[] = {
     // The log-on makes each session a new VIN decoder facade, which decodes through the web gateway first.
     {QLatin1String("dmdParent"), &InstallVinWebService, &UninstallVinWebService}, // session administration
     {QLatin1String("dmdPIM")}, // the calendar
-    {QLatin1String("dmProcess"), &InstallProcessingGui}, // transaction processing
+    {QLatin1String("dmProcess")}, // transaction processing
     {QLatin1String("dmHost")}, // the state host link
     {QLatin1String("dmdHub")}, // the action hub (CreateActionHub)
     {QLatin1String("dmReports")}, // the report dispatcher
@@ -100,6 +101,13 @@ void BindImportDialogs(TDataModule& module)
         import->SetStagedUi(std::make_shared<TStagedImportGui>());
         import->ValidationProgress = ImportValidationProgress();
     }
+}
+
+// Transaction processing shows the clerk its dialogs and progress windows through these.
+void BindProcessingWindows(TDataModule& module)
+{
+    if (auto* process = dynamic_cast<TdmProcess*>(&module))
+        FillProcessingWindows(process->Windows);
 }
 
 // The engine reaches tab pages, every new window's customizing profile and the grid's Shift-click through
@@ -172,6 +180,7 @@ QString TCompositionRoot::CreateDataModules(TCustomKYXApplication* app)
                 step.afterRelease();
             return name;
         }
+        BindProcessingWindows(*module);
         BindReportDialogs(*module, MainWindow());
         BindImportDialogs(*module);
         m_modules.push_back(std::move(module));

@@ -323,21 +323,27 @@ void AddMaintenanceScreens(TdmdHub& hub, TdmDDV* ddv, TdmdPIM* calendar, const T
 }
 
 // The recovery dialogs, which run only when no other window holds the registration table.
-void AddRecovery(TdmdHub& hub, const TServiceLink<TdmProcess>& process)
+void AddRecovery(TdmdHub& hub, const TServiceLink<TdmProcess>& process, const TMainWindowLink& mainWindow)
 {
     TdmdHub* const self = &hub;
+    // Whether the workstation recovers inquiries too, as the application object the main window has says.
+    const auto recoversInquiries = [mainWindow] {
+        TfrmParent* main = mainWindow.Get();
+        const TCustomKYXApplication* app = main != nullptr ? main->KyxCore().Application() : nullptr;
+        return app != nullptr && app->RecoverInquiry();
+    };
     const TRecoverNumberDialog askNumber = [](QWidget* parent) {
         TRecoverControlNumberDialog dialog;
         dialog.DialogForm()->setParent(parent, dialog.DialogForm()->windowFlags());
         return dialog.Execute() == mrOk ? dialog.ControlNumber : QString();
     };
-    hub.SetCommand(QStringLiteral("actShowTransactionList"), [self, process, askNumber] {
+    hub.SetCommand(QStringLiteral("actShowTransactionList"), [self, process, askNumber, recoversInquiries] {
         if (self->KillAll())
-            RecoverListItems(process.Get(), askNumber);
+            RecoverListItems(process.Get(), askNumber, recoversInquiries());
     });
-    hub.SetCommand(QStringLiteral("actShowRecover"), [self, process, askNumber] {
+    hub.SetCommand(QStringLiteral("actShowRecover"), [self, process, askNumber, recoversInquiries] {
         if (self->KillAll())
-            RecoverItems(process.Get(), nullptr, false, askNumber);
+            RecoverItems(process.Get(), nullptr, false, askNumber, recoversInquiries());
     });
 }
 
@@ -351,7 +357,7 @@ std::unique_ptr<TDataModule> CreateActionHub(const THubModules& modules)
     AddListScreens(*hub, modules);
     AddReportScreens(*hub, modules);
     AddMaintenanceScreens(*hub, modules.ddv, modules.calendar, modules.copyLists);
-    AddRecovery(*hub, modules.process);
+    AddRecovery(*hub, modules.process, modules.mainWindow);
     RegisterDldvActions(*hub, modules.app, modules.process);
     return hub;
 }

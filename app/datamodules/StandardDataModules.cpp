@@ -138,6 +138,18 @@ std::unique_ptr<TDataModule> CreateProcessing(TCustomKYXApplication* app, const 
         return app != nullptr && app->HasCompany() && app->GetCompany() != nullptr ? app->GetCompany()->CompanyPath()
                                                                                    : QString();
     };
+    // The new-transaction screen tells the application object whether its preload is for a new registration.
+    process->RegistrationPreload = [] {
+        const TCustomKYXApplication* app = CustomKYXApplication;
+        return app != nullptr && app->RegistrationPreload;
+    };
+    // What a recovery nobody watches runs into goes to the application's error log.
+    process->Windows.RecoveryLog = [](const QString& message, const QString& caption) {
+        if (TCustomKYXApplication* app = CustomKYXApplication)
+            app->LogError(message, caption);
+        else
+            qWarning("%s: %s", qPrintable(caption), qPrintable(message));
+    };
     // A refused driver's-licence verification is offered for printing from the inquiry archive.
     process->OfferRefusedPrint = [module = process.get()](kyx::db::Dataset& row, const QString& text) {
         OfferRefusedDLDVPrint(*module, row, text);

@@ -8,6 +8,7 @@
 #include "Lib/vehicle/uVEVorizovezod.h"
 #include "integration/udmdImport.h"
 #include "platform/db/Session.h"
+#include "processing/records/udmProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -252,4 +253,32 @@ TEST_F(CompositionRootTest, TheDealImportIsHandedTheWindowsItShowsTheClerk)
     EXPECT_NE(import->StagedUi(), nullptr);
     const TImportProgress& validation = import->ValidationProgress;
     EXPECT_TRUE(validation.Show && validation.Position && validation.Hide);
+}
+
+// Without its windows the transaction module would ask no back-out, confirm no inventory and show no progress:
+// the root hands them to the module as it is made, and leaves its error log as the maker set it.
+TEST_F(CompositionRootTest, TransactionProcessingIsHandedTheWindowsItShowsTheClerk)
+{
+    kyx::db::Session session;
+    bool logged = false;
+    TCompositionRoot root(
+        [&](const QString& name, const TBuiltModule& built, const TMainWindowLink&) -> std::unique_ptr<TDataModule> {
+            if (name != QLatin1String("dmProcess"))
+                return std::make_unique<NotingModule>(name, log, built);
+            auto process = std::make_unique<TdmProcess>(&session);
+            process->Windows.RecoveryLog = [&logged](const QString&, const QString&) { logged = true; };
+            return process;
+        },
+        {});
+    ASSERT_EQ(root.CreateDataModules(), QString());
+    auto* process = dynamic_cast<TdmProcess*>(root.DataModule(QStringLiteral("dmProcess")));
+    ASSERT_NE(process, nullptr);
+    const TProcessWindows& windows = process->Windows;
+    EXPECT_TRUE(windows.CaptionedBox);
+    EXPECT_TRUE(windows.Inventory.Confirm && windows.Inventory.NameChange);
+    EXPECT_TRUE(windows.Backout);
+    EXPECT_TRUE(windows.Inquiry.MakeProgress && windows.Inquiry.AfterSend);
+    ASSERT_TRUE(windows.RecoveryLog);
+    windows.RecoveryLog(QString(), QString());
+    EXPECT_TRUE(logged);
 }

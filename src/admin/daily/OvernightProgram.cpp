@@ -260,7 +260,8 @@ void TProgramOvernightSteps::CloseHostSession()
 std::optional<QStringList> TProgramOvernightSteps::RecoverList(const QDate& from, const QDate& to, QChar kind)
 {
     QStringList list;
-    if (!SendRecoverList(m_host, from, to, QString(kind), list, false))
+    if (!SendRecoverList(m_host, from, to, QString(kind), list, false,
+                         m_process != nullptr ? m_process->Windows.RecoveryLog : TRecoveryLog()))
         return std::nullopt;
     return list;
 }

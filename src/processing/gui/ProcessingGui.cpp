@@ -8,6 +8,7 @@
 #include "processing/gui/udlgOwnNameChange.h"
 #include "processing/lookups/udmProcessImported.h"
 #include "processing/records/CustomMsgDlg.h"
+#include "processing/records/ProcessWindows.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -69,12 +70,12 @@ int ShowCustomMsgDlg(const TMessageBoxRequest& request, const QStringList& capti
     return box.clickedButton() == nullptr ? scripted : mrCancel;
 }
 
-void InstallProcessingGui()
+void FillProcessingWindows(TProcessWindows& windows)
 {
-    SetInventoryDialogs({RunNameChange, RunInventoryConfirm});
-    SetCustomMsgDlgPresenter(ShowCustomMsgDlg);
-    RegisterBackoutDialog();
-    RegisterInquiryProgress();
+    windows.Inventory = {RunNameChange, RunInventoryConfirm};
+    windows.CaptionedBox = ShowCustomMsgDlg;
+    windows.Backout = RunBackoutDialog;
+    BindInquiryProgress(windows.Inquiry);
 }
 
 TImportProgress ImportValidationProgress()

@@ -83,14 +83,12 @@ TBackoutInventory TBackoutDialog::GetInventoryDisposition() const
     }
 }
 
-void RegisterBackoutDialog()
+bool RunBackoutDialog(TBackoutChoice& choice)
 {
-    BackoutDialogHook() = [](TBackoutChoice& choice) {
-        TBackoutDialog dialog;
-        if (ExecModal(dialog) != mrOk)
-            return false;
-        choice.ReasonCode = dialog.GetRegReasonCode();
-        choice.Disposition = dialog.GetInventoryDisposition();
-        return true;
-    };
+    TBackoutDialog dialog;
+    if (ExecModal(dialog) != mrOk)
+        return false;
+    choice.ReasonCode = dialog.GetRegReasonCode();
+    choice.Disposition = dialog.GetInventoryDisposition();
+    return true;
 }

@@ -23,5 +23,5 @@ public:
     QPushButton *btnOK, *btnCancel;
 };
 
-// Binds the engine's back-out question to this form.
-void RegisterBackoutDialog();
+// Asks the back-out question with this form; true when the clerk pressed OK (choice filled in).
+bool RunBackoutDialog(TBackoutChoice& choice);

@@ -45,10 +45,10 @@ void TInquiryProgressDialog::Finish()
     m_dialog->hide();
 }
 
-void RegisterInquiryProgress()
+void BindInquiryProgress(TInquiryWindows& hooks)
 {
-    InquiryHooks().MakeProgress = [] { return std::make_unique<TInquiryProgressDialog>(); };
-    InquiryHooks().AfterSend = [](std::function<void()> printout) {
+    hooks.MakeProgress = [] { return std::make_unique<TInquiryProgressDialog>(); };
+    hooks.AfterSend = [](std::function<void()> printout) {
         QTimer::singleShot(0, QCoreApplication::instance(), std::move(printout));
     };
 }

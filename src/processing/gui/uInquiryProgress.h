@@ -23,5 +23,5 @@ private:
     std::unique_ptr<QProgressDialog> m_dialog;
 };
 
-// Binds the inquiry batch's progress dialog, and the printout of its answers after the send has returned.
-void RegisterInquiryProgress();
+// Hands the inquiry batch its progress dialog, and the printout of its answers after the send has returned.
+void BindInquiryProgress(TInquiryWindows& hooks);

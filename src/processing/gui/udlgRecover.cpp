@@ -1,7 +1,6 @@
 #include "processing/gui/udlgRecover.h"
 
 #include "framework/cCompany.h"
-#include "framework/cCustomKyxAppl.h"
 #include "platform/text/Clock.h"
 #include "platform/ui/DialogService.h"
 #include "processing/host/ProcessContext.h"
@@ -278,8 +277,8 @@ TdlgRecoverList::TdlgRecoverList(TdmProcess* process, bool inquiryType, TRecover
     connect(btnTransmit, &QPushButton::clicked, this, [this] { btnTransmitClick(); });
     connect(btnRecover, &QPushButton::clicked, this, [this] { btnRecoverClick(); });
     connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
-    OpenRecover = [process, askNumber = std::move(askNumber)](const QStringList& list, bool isInquiry) {
-        RecoverItems(process, &list, isInquiry, askNumber);
+    OpenRecover = [process, inquiryType, askNumber = std::move(askNumber)](const QStringList& list, bool isInquiry) {
+        RecoverItems(process, &list, isInquiry, askNumber, inquiryType);
     };
 }
 
@@ -327,7 +326,7 @@ void TdlgRecoverList::btnTransmitClick()
     if (Session.Open && Session.Open()) {
         TCloseSession close(Session);
         SendRecoverList(m_process != nullptr ? m_process->Host.Get() : nullptr, dtFrom->date(), dtTo->date(),
-                        TypeCode(), numbers, true);
+                        TypeCode(), numbers, true, {});
     }
     RecoveryListBox->clear();
     RecoveryListBox->addItems(numbers);
@@ -353,20 +352,18 @@ void TdlgRecoverList::btnRecoverClick()
 }
 
 void RecoverItems(TdmProcess* process, const QStringList* RecoverList, bool IsInquiry,
-                  const TRecoverNumberDialog& askNumber)
+                  const TRecoverNumberDialog& askNumber, bool recoversInquiries)
 {
     TCompany* c = company(process != nullptr ? process->Application() : nullptr);
-    const bool toggle = CustomKYXApplication != nullptr && CustomKYXApplication->RecoverInquiry();
-    TdlgRecover form(process, c != nullptr ? c->CompanyPath() : QString(), toggle, askNumber);
+    TdlgRecover form(process, c != nullptr ? c->CompanyPath() : QString(), recoversInquiries, askNumber);
     if (RecoverList != nullptr)
         form.SetRecoverList(*RecoverList);
     form.SetICVR(IsInquiry);
     ExecModal(form);
 }
 
-void RecoverListItems(TdmProcess* process, const TRecoverNumberDialog& askNumber)
+void RecoverListItems(TdmProcess* process, const TRecoverNumberDialog& askNumber, bool recoversInquiries)
 {
-    const bool inquiry = CustomKYXApplication != nullptr && CustomKYXApplication->RecoverInquiry();
-    TdlgRecoverList form(process, inquiry, askNumber);
+    TdlgRecoverList form(process, recoversInquiries, askNumber);
     ExecModal(form);
 }

@@ -98,8 +98,8 @@ private:
 };
 
 // Shows the recover dialog for the current company, with the numbers given added to its queue; the records
-// recovered go into process's tables.
+// recovered go into process's tables. recoversInquiries: the workstation recovers inquiries too (its setting).
 void RecoverItems(TdmProcess* process, const QStringList* RecoverList, bool IsInquiry,
-                  const TRecoverNumberDialog& askNumber);
+                  const TRecoverNumberDialog& askNumber, bool recoversInquiries);
 // Shows the recovery list dialog.
-void RecoverListItems(TdmProcess* process, const TRecoverNumberDialog& askNumber);
+void RecoverListItems(TdmProcess* process, const TRecoverNumberDialog& askNumber, bool recoversInquiries);

@@ -32,7 +32,7 @@ bool printTwice(IReportService& reports, const QString& reference)
 
 void OfferRefusedDLDVPrint(TdmProcess& process, db::Dataset& row, const QString& text)
 {
-    const int answer = CustomMsgDlg(text, mtError, TMsgDlgButtons{mbOK | mbCancel},
+    const int answer = CustomMsgDlg(process.Windows.CaptionedBox, text, mtError, TMsgDlgButtons{mbOK | mbCancel},
                                     {QStringLiteral("Print"), QStringLiteral("Cancel")}, QStringLiteral("Error"));
     if (answer != mrOk)
         return;

@@ -2,7 +2,6 @@
 #include "processing/inquiries/udmProcessInquiry.h"
 
 #include "framework/cCompany.h"
-#include "framework/cCustomKyxAppl.h"
 #include "framework/cServices.h"
 #include "platform/db/Dataset.h"
 #include "platform/text/Clock.h"
@@ -221,7 +220,7 @@ QStringList sendInquiryList(TdmProcess& p, db::Dataset& work, const QStringList&
 // The answers of a registration inquiry print once the send has returned, when the window asks for it so.
 void printSentInquiries(TdmProcess& p, const QStringList& completed, bool IsDLDV)
 {
-    TInquiryHooks& hooks = InquiryHooks();
+    const TInquiryWindows& hooks = p.Windows.Inquiry;
     if (!IsDLDV && hooks.AfterSend && !completed.isEmpty())
         hooks.AfterSend([reports = p.Reports, completed] { printAnswersLater(reports, completed); });
     else
@@ -229,12 +228,6 @@ void printSentInquiries(TdmProcess& p, const QStringList& completed, bool IsDLDV
 }
 
 } // namespace
-
-TInquiryHooks& InquiryHooks()
-{
-    static TInquiryHooks hooks;
-    return hooks;
-}
 
 void TdmProcess::InitInqRecord(db::Dataset& aDataSet, const QString& aControlNo, const QString& aRequestorNo)
 {
@@ -275,7 +268,7 @@ bool processInq(TdmProcess& p, QStringList& aControlList, bool IsDLDV, QStringLi
 {
     QStringList errors;
     const int n = static_cast<int>(aControlList.size());
-    TInquiryHooks& hooks = InquiryHooks();
+    const TInquiryWindows& hooks = p.Windows.Inquiry;
     std::unique_ptr<IInquiryProgress> progress = n >= 2 && hooks.MakeProgress ? hooks.MakeProgress() : nullptr;
     db::Dataset& work = IsDLDV ? static_cast<db::Dataset&>(*p.tblDLDV) : *p.tblInq;
     if (!IsDLDV)
@@ -361,7 +354,7 @@ bool MoveInqToRegt(TdmProcess& p, const QString& aControl)
     TDatasetFields from(inq), to(reg);
     const QString option = text(inq, "TransferOption");
     const bool ro = text(reg, "VehColor") == u"RO";
-    const bool preload = CustomKYXApplication != nullptr && CustomKYXApplication->RegistrationPreload;
+    const bool preload = p.RegistrationPreload && p.RegistrationPreload();
     bool duplicateTitle = false;
     if (option == u"O") {
         if (ro)
@@ -379,8 +372,8 @@ bool MoveInqToRegt(TdmProcess& p, const QString& aControl)
         DoOwnerTransfer(from, to, PreloadCopyMap(TPreloadType::ptOwner));
         duplicateTitle = DoVehicleTransfer(from, to, PreloadCopyMap(TPreloadType::ptVehicle));
     }
-    if (duplicateTitle && InquiryHooks().UpdateDuplicateTitleUI)
-        InquiryHooks().UpdateDuplicateTitleUI(reg);
+    if (duplicateTitle && p.Windows.Inquiry.UpdateDuplicateTitleUI)
+        p.Windows.Inquiry.UpdateDuplicateTitleUI(reg);
     for (int i = 1; i <= 10; ++i) {
         const QString name = QStringLiteral("Msg%1").arg(i);
         set(reg, name, text(inq, name));
@@ -415,9 +408,8 @@ bool MoveInqToInqArc(TdmProcess& p, const QString& aControl, db::Dataset& InqTab
     return true;
 }
 
-void DLDVUIValidation(db::Dataset& aDataSet)
+void DLDVUIValidation(const TInquiryWindows& hooks, db::Dataset& aDataSet)
 {
-    const TInquiryHooks& hooks = InquiryHooks();
     const QString flags = text(aDataSet, "Lease2DOB");
     if (hooks.SetDLDVStatus)
         hooks.SetDLDVStatus(flags);

@@ -2,8 +2,9 @@
 // Inquiries at the state host: title, plate and VIN inquiries ("TINQ") and driver's-licence verifications
 // ("DLDV"). They are sent in one session, archived into InquiryArch on acceptance, and a TINQ's answer can be
 // moved into a registration ("transfer"). The clerk's progress dialog and the entry screen are reached through
-// the hooks below, so that the run needs no window.
+// the transaction module's inquiry hooks (Windows.Inquiry), so that the run needs no window.
 #include "processing/codec/RecordFields.h"
+#include "processing/records/ProcessWindows.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,38 +16,6 @@ namespace kyx::db
 {
 class Dataset;
 }
-
-// The progress of a batch of two or more inquiries, with a Cancel button polled between inquiries.
-class IInquiryProgress
-{
-public:
-    virtual ~IInquiryProgress() = default;
-    virtual void Start(int maximum) = 0; // position 0, shown
-    virtual void SetCaption(const QString& caption) = 0;
-    virtual void Step() = 0;
-    virtual bool Cancelled() const = 0;
-    virtual void Finish() = 0; // hidden
-};
-
-struct TInquiryHooks {
-    // Makes the progress dialog; without it a batch runs without one (and cannot be cancelled).
-    std::function<std::unique_ptr<IInquiryProgress>()> MakeProgress;
-    // Runs the printout of a sent batch's answers once the screen that sent them has finished with the send
-    // (it closes when its list empties, and that would take the activation from the answer's window, which
-    // closes when it loses it). Without it the printout runs before the send returns.
-    std::function<void(std::function<void()> printout)> AfterSend;
-    // The entry screen's duplicate-title address after a "DT" vehicle transfer (the row is being edited).
-    std::function<void(kyx::db::Dataset& row)> UpdateDuplicateTitleUI;
-    // The entry screen's power-of-attorney boxes: the working flag string, box 1..4 checked, the boxes enabled,
-    // and the owner and lessee power-of-attorney panels brought in line with the boxes.
-    std::function<void(const QString& flags)> SetDLDVStatus;
-    std::function<void(int box)> CheckPOA;
-    std::function<void(bool enabled)> EnablePOABoxes;
-    std::function<void()> EnablePOAInfo;
-};
-
-// The hooks the program binds at start (empty in the engine's tests unless a test sets them).
-TInquiryHooks& InquiryHooks();
 
 // Fills a new driver's-licence verification row, appended to aDataSet here; the caller fills the request.
 void InitDLDVRecord(TdmProcess& process, kyx::db::Dataset& aDataSet, const QString& aControlNo,
@@ -65,8 +34,9 @@ bool MoveInqToRegt(TdmProcess& process, const QString& aControl);
 // the inquiry is not found. The source row stays; the callers delete it.
 bool MoveInqToInqArc(TdmProcess& process, const QString& aControl, kyx::db::Dataset& InqTable);
 
-// Mirrors the power-of-attorney flags of a registration row into the entry screen.
-void DLDVUIValidation(kyx::db::Dataset& aDataSet);
+// Mirrors the power-of-attorney flags of a registration row into the entry screen, through the transaction
+// module's inquiry hooks.
+void DLDVUIValidation(const TInquiryWindows& hooks, kyx::db::Dataset& aDataSet);
 
 // ---- the transfer rules, on any record fields (from: the inquiry's answer, to: the registration)
 enum class TPreloadType { ptOwner, ptVehicle, ptBoth };

@@ -14,6 +14,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "processing/codec/CParse.h"
+#include "processing/records/ProcessWindows.h"
 #include "processing/records/udmdXoqProcess.h"
 
 #include <QChar>
@@ -205,6 +206,10 @@ public:
     std::function<QString()> TerminalId;
     // The state host link (made after this module) that every exchange goes through; without one nothing is sent.
     TServiceLink<TdmHost> Host;
+    // The windows the runs over this module show the clerk (none by default: a run without a display).
+    TProcessWindows Windows;
+    // Whether an inquiry's answer preloads a new registration (the new-transaction screen's choice); no by default.
+    std::function<bool()> RegistrationPreload;
     // The company's code at the host: the open company's, else the one the host link last named.
     QString HostCode() const;
     // Opens the attended session of that company through Host: false without a host link or when it did not open.

@@ -82,27 +82,6 @@ bool offersPlates(const QString& code, const QString& plate)
 
 } // namespace
 
-namespace
-{
-
-TInventoryDialogs& registeredDialogs()
-{
-    static TInventoryDialogs dialogs;
-    return dialogs;
-}
-
-} // namespace
-
-void SetInventoryDialogs(const TInventoryDialogs& dialogs)
-{
-    registeredDialogs() = dialogs;
-}
-
-const TInventoryDialogs& InventoryDialogs()
-{
-    return registeredDialogs();
-}
-
 namespace InventoryRules
 {
 

@@ -61,10 +61,6 @@ struct TInventoryDialogs {
     std::function<int(TInventoryOffer& offer)> Confirm;
 };
 
-// The dialogs the program shows (registered by the GUI at start; none in a headless run).
-void SetInventoryDialogs(const TInventoryDialogs& dialogs);
-const TInventoryDialogs& InventoryDialogs();
-
 // Reads the items of an inventory type and status at a location through host's library; false without a host or
 // when the library could not write them. The list file is a private temporary file, removed afterwards.
 bool LoadInvReserve(const TdmHost* host, const QString& Location, const QString& InvType, const QString& InvStatus,

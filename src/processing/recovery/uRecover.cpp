@@ -1,7 +1,6 @@
 // The recovery queue over Recover.txt (its file road: processing/records/RecoveryListFile.h).
 #include "processing/recovery/uRecover.h"
 
-#include "framework/cCustomKyxAppl.h"
 #include "processing/records/RecoveryListFile.h"
 #include "processing/records/udmProcess.h"
 
@@ -20,19 +19,11 @@ QString numberOf(const QString& entry)
 using recoverfile::readNumbers;
 using recoverfile::writeNumbers;
 
-TRecoveryLog& RecoveryErrorLog()
-{
-    static TRecoveryLog log;
-    return log;
-}
-
-void LogRecoveryProblem(const QString& message)
+void LogRecoveryProblem(const TRecoveryLog& log, const QString& message)
 {
     const QString caption = QStringLiteral("Recovery Process");
-    if (RecoveryErrorLog())
-        RecoveryErrorLog()(message, caption);
-    else if (CustomKYXApplication != nullptr)
-        CustomKYXApplication->LogError(message, caption);
+    if (log)
+        log(message, caption);
     else
         qWarning("%s: %s", qPrintable(caption), qPrintable(message));
 }

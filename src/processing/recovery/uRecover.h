@@ -6,6 +6,7 @@
 // Several workstations share the company folder, and the transmit step queues numbers of unknown outcome into
 // the same file: every read-change-write of the file runs under a lock file beside it, and a rewrite keeps the
 // numbers other writers added meanwhile.
+#include "processing/records/ProcessWindows.h"
 #include "processing/recovery/udmProcessRecovery.h"
 
 #include <QDate>
@@ -88,16 +89,13 @@ void ConvertRecoverListMemo(const QString& RecoverListStr, QStringList& StringLi
 // page by page, through host (none: a failure); the caller holds the session. True only when the host gave its whole
 // list: a page that fails, a continuation that does not move forward and a list cut after kRecoverListMaxPages pages
 // give false, with the pages read so far left in RecoverListList. Interactive: messages in warning boxes; otherwise in
-// the error log under "Recovery Process".
+// unattendedLog under "Recovery Process".
 bool SendRecoverList(TdmHost* host, const QDate& FromDate, const QDate& ToDate, const QString& TType,
-                     QStringList& RecoverListList, bool Interactive);
+                     QStringList& RecoverListList, bool Interactive, const TRecoveryLog& unattendedLog);
 
-// Where unattended recovery problems go: by default the application's error log.
-using TRecoveryLog = std::function<void(const QString& message, const QString& caption)>;
-TRecoveryLog& RecoveryErrorLog();
-// Writes an unattended recovery's problem under "Recovery Process" (RecoveryErrorLog, else the application's
-// error log); nothing is shown.
-void LogRecoveryProblem(const QString& message);
+// Writes an unattended recovery's problem under "Recovery Process" into log (the transaction module's
+// Windows.RecoveryLog; without one the warning output); nothing is shown.
+void LogRecoveryProblem(const TRecoveryLog& log, const QString& message);
 
 // ---- registrations on their way to the host (their notes: processing/records/RecoveryListFile.h)
 // What the start made of the records in flight.

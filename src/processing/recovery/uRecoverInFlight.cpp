@@ -1,5 +1,6 @@
 // The registrations the program was sending when it ended, recovered at the next start.
 #include "processing/records/RecoveryListFile.h"
+#include "processing/records/udmProcess.h"
 #include "processing/recovery/uRecover.h"
 
 namespace
@@ -35,11 +36,12 @@ TInFlightRecovery RecoverInFlight(TdmProcess* process, const QString& folder, co
     TInFlightRecovery r;
     if (folder.isEmpty())
         return r;
+    const TRecoveryLog log = process != nullptr ? process->Windows.RecoveryLog : TRecoveryLog();
     QString error;
     r.controls = TakeInFlight(folder, error);
     if (r.controls.isEmpty()) {
         if (!error.isEmpty())
-            LogRecoveryProblem(QStringLiteral("The records in flight cannot be read: ") + error);
+            LogRecoveryProblem(log, QStringLiteral("The records in flight cannot be read: ") + error);
         return r;
     }
     QStringList problems;
@@ -60,6 +62,6 @@ TInFlightRecovery RecoverInFlight(TdmProcess* process, const QString& folder, co
             r.waiting << control;
     }
     r.message = inFlightMessage(r, problems, sessionProblem);
-    LogRecoveryProblem(r.message);
+    LogRecoveryProblem(log, r.message);
     return r;
 }

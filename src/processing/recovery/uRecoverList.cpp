@@ -13,13 +13,19 @@ using namespace kyx;
 namespace
 {
 
-void tell(const QString& message, bool interactive)
-{
-    if (interactive)
-        MessageDlg(message, mtWarning, TMsgDlgButtons{mbOK});
-    else
-        LogRecoveryProblem(message);
-}
+// Where the list's problems go: a warning box for the clerk, else the unattended recovery's log.
+struct TRecoverListTeller {
+    bool interactive;
+    const TRecoveryLog& log;
+
+    void operator()(const QString& message) const
+    {
+        if (interactive)
+            MessageDlg(message, mtWarning, TMsgDlgButtons{mbOK});
+        else
+            LogRecoveryProblem(log, message);
+    }
+};
 
 QStringList request(const TdmHost* host, const QDate& from, const QDate& to, const QString& type,
                     const QString& continuation)
@@ -47,19 +53,19 @@ QStringList request(const TdmHost* host, const QDate& from, const QDate& to, con
 }
 
 // One page; false when the paging must stop with a failure.
-bool sendPage(TdmHost* host, QStringList& lines, QString& continuation, QStringList& list, bool interactive)
+bool sendPage(TdmHost* host, QStringList& lines, QString& continuation, QStringList& list,
+              const TRecoverListTeller& tell)
 {
     QString errMsg;
     QStringList answer = lines;
     const TVantrelReturn rc =
         host != nullptr ? host->SendRecord(errMsg, lines, answer, rtRecovery, rtRecovery) : vtFailure;
     if (rc != vtGoodPacket) {
-        if (interactive)
-            tell(errMsg.isEmpty() ? QStringLiteral("Errors establishing connection to XOQ Host") : errMsg, true);
+        if (tell.interactive)
+            tell(errMsg.isEmpty() ? QStringLiteral("Errors establishing connection to XOQ Host") : errMsg);
         else
             tell(QStringLiteral("SendRecoverListRec: SendRecord failed. TVantrelReturn status: %1")
-                     .arg(static_cast<int>(rc)),
-                 false);
+                     .arg(static_cast<int>(rc)));
         return false;
     }
     TNameValueFields a(answer);
@@ -83,7 +89,7 @@ bool sendPage(TdmHost* host, QStringList& lines, QString& continuation, QStringL
     if (!blob.isEmpty())
         ConvertRecoverListMemo(blob, list);
     else if (!message.isEmpty())
-        tell(message, interactive);
+        tell(message);
     return result;
 }
 
@@ -100,18 +106,19 @@ void ConvertRecoverListMemo(const QString& RecoverListStr, QStringList& StringLi
 // The list is the host's whole list or none: a page that fails, a position the host repeats and a list cut at the
 // page limit all answer false, with the pages read so far left in the list.
 bool SendRecoverList(TdmHost* host, const QDate& FromDate, const QDate& ToDate, const QString& TType,
-                     QStringList& RecoverListList, bool Interactive)
+                     QStringList& RecoverListList, bool Interactive, const TRecoveryLog& unattendedLog)
 {
+    const TRecoverListTeller tell{Interactive, unattendedLog};
     RecoverListList.clear();
     QString continuation;
     int previous = 0;
     for (int page = 0; page < kRecoverListMaxPages; ++page) {
         QStringList lines = request(host, FromDate, ToDate, TType, continuation);
         try {
-            if (!sendPage(host, lines, continuation, RecoverListList, Interactive))
+            if (!sendPage(host, lines, continuation, RecoverListList, tell))
                 return false;
         } catch (const std::exception& e) {
-            tell(QStringLiteral("SendRecoverListRec: %1").arg(QString::fromUtf8(e.what())), Interactive);
+            tell(QStringLiteral("SendRecoverListRec: %1").arg(QString::fromUtf8(e.what())));
             return false;
         }
         bool ok = false;
@@ -120,12 +127,11 @@ bool SendRecoverList(TdmHost* host, const QDate& FromDate, const QDate& ToDate, 
             return true;
         // A host that repeats a continuation would be asked for the same page for ever.
         if (next <= previous) {
-            tell(QStringLiteral("The host repeated the recover list position %1: the list ends there.").arg(next),
-                 Interactive);
+            tell(QStringLiteral("The host repeated the recover list position %1: the list ends there.").arg(next));
             return false;
         }
         previous = next;
     }
-    tell(QStringLiteral("The recover list was cut after %1 pages.").arg(kRecoverListMaxPages), Interactive);
+    tell(QStringLiteral("The recover list was cut after %1 pages.").arg(kRecoverListMaxPages));
     return false;
 }

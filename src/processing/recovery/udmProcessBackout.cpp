@@ -78,12 +78,6 @@ bool backoutRegistration(TdmProcess& p, db::Dataset& row, const TBackoutChoice& 
 
 } // namespace
 
-TBackoutDialogHook& BackoutDialogHook()
-{
-    static TBackoutDialogHook hook;
-    return hook;
-}
-
 QString BackoutRecordType(bool complete, TBackoutInventory disposition)
 {
     return !complete && disposition == biRetain ? QStringLiteral("BACR") : QStringLiteral("BACK");
@@ -99,7 +93,8 @@ bool backoutAsChosen(TdmProcess& process, db::Dataset& row)
     bool chosen = textBackout(row, PlateTagCodeFldName) == u"L";
     if (!chosen) {
         try {
-            chosen = BackoutDialogHook() && BackoutDialogHook()(choice);
+            const TBackoutDialogHook& ask = process.Windows.Backout;
+            chosen = ask && ask(choice);
         } catch (const std::exception&) {
             chosen = false;
         }

@@ -14,10 +14,8 @@ struct TBackoutChoice {
     TBackoutInventory Disposition = biNone;
 };
 
-// Runs the back-out dialog; true when the clerk pressed OK (the choice filled in). The GUI binds it at start;
-// without it no back-out that needs a choice is sent.
-using TBackoutDialogHook = std::function<bool(TBackoutChoice& choice)>;
-TBackoutDialogHook& BackoutDialogHook();
+// The back-out dialog that fills the choice in is the transaction module's (Windows.Backout); without it no
+// back-out that needs a choice is sent.
 
 // The host record type of a back-out: "BACR" when the plate and stickers of a deal that is not complete go back
 // to the state (biRetain); "BACK" otherwise: a complete deal, items available again (biReturn), no dialog.

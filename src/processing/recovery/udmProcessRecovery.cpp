@@ -290,5 +290,5 @@ void TdmProcess::TellClerkOrLog(const QString& control, const QString& message)
     // Nobody is there to close a box: the night's pass would hang on it.
     QString line = message.trimmed();
     line.replace(u'\r', u' ');
-    LogRecoveryProblem(control + QStringLiteral(": ") + line);
+    LogRecoveryProblem(Windows.RecoveryLog, control + QStringLiteral(": ") + line);
 }

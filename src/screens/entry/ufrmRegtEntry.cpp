@@ -82,14 +82,17 @@ TfrmRegtEntry::TfrmRegtEntry(TdmProcess* process, TFieldCopyLists copyLists, QWi
     ShowVinDecoderCredit();
     m_process->LockDeal = [this] { LockDealPages(true); };
     // A duplicate-title preload brings the title's address: the screen shows it in place of the current one.
-    InquiryHooks().UpdateDuplicateTitleUI = [this](kyx::db::Dataset&) { UpdateDuplicateTitleUI(true, false, false); };
+    m_process->Windows.Inquiry.UpdateDuplicateTitleUI = [this](kyx::db::Dataset&) {
+        UpdateDuplicateTitleUI(true, false, false);
+    };
 }
 
 TfrmRegtEntry::~TfrmRegtEntry()
 {
-    if (m_process != nullptr)
+    if (m_process != nullptr) {
         m_process->LockDeal = nullptr;
-    InquiryHooks().UpdateDuplicateTitleUI = nullptr;
+        m_process->Windows.Inquiry.UpdateDuplicateTitleUI = nullptr;
+    }
 }
 
 QWidget* TfrmRegtEntry::Page(const QString& name) const

@@ -239,9 +239,9 @@ TRegtRunHooks TfrmRegtEntry::RunHooks()
 {
     TRegtRunHooks hooks;
     hooks.ConfirmUser = [this](Dataset& row, QStringList& preBuf) {
-        // The screen's own dialogs when it was given some, else the ones the program registered at start.
+        // The screen's own dialogs when it was given some, else the ones the program handed the module.
         const bool own = InventoryDialogs.Confirm || InventoryDialogs.NameChange;
-        return ConfirmUser(*m_process, row, preBuf, own ? InventoryDialogs : ::InventoryDialogs());
+        return ConfirmUser(*m_process, row, preBuf, own ? InventoryDialogs : m_process->Windows.Inventory);
     };
     hooks.Reports = Reports != nullptr ? Reports : m_process->Reports.Get();
     hooks.UpdateDuplicateTitleUI = [this](Dataset& row, bool show) {

@@ -4,8 +4,7 @@
 #include "processing/inquiries/udmProcessInquiry.h"
 #include "processing/lookups/udmProcessImported.h"
 #include "processing/records/CustomMsgDlg.h"
-#include "processing/records/udmProcessInventory.h"
-#include "processing/recovery/udmProcessBackout.h"
+#include "processing/records/ProcessWindows.h"
 #include "support/DialogServiceFixture.h"
 
 #include <QMessageBox>
@@ -58,19 +57,19 @@ TEST_F(CaptionedBoxTest, CaptionsGoToTheButtonsInOrder)
 TEST_F(CaptionedBoxTest, ScriptedRunsAnswerAsAStandardBox)
 {
     int presented = 0;
-    SetCustomMsgDlgPresenter([&](const TMessageBoxRequest&, const QStringList&) { return ++presented, mrOk; });
+    const TCustomMsgDlgPresenter box = [&](const TMessageBoxRequest&, const QStringList&) { return ++presented, mrOk; };
     svc.QueueAnswer(mrCancel, QStringLiteral("refused"));
-    EXPECT_EQ(CustomMsgDlg(QStringLiteral("refused"), mtError, TMsgDlgButtons{mbOK | mbCancel},
+    EXPECT_EQ(CustomMsgDlg(box, QStringLiteral("refused"), mtError, TMsgDlgButtons{mbOK | mbCancel},
                            {QStringLiteral("Print"), QStringLiteral("Cancel")}, QStringLiteral("Error")),
               mrCancel);
     EXPECT_EQ(presented, 0);
     ASSERT_EQ(svc.Shown().size(), 1);
     EXPECT_EQ(svc.Shown()[0].caption, QStringLiteral("Error"));
     svc.SetMode(TDialogService::Mode::Interactive);
-    EXPECT_EQ(CustomMsgDlg(QStringLiteral("refused"), mtError, TMsgDlgButtons{mbOK}, {}, QStringLiteral("Error")), mrOk);
+    EXPECT_EQ(CustomMsgDlg(box, QStringLiteral("refused"), mtError, TMsgDlgButtons{mbOK}, {}, QStringLiteral("Error")),
+              mrOk);
     svc.SetMode(TDialogService::Mode::Scripted);
     EXPECT_EQ(presented, 1);
-    SetCustomMsgDlgPresenter({});
 }
 
 } // namespace
@@ -80,12 +79,20 @@ namespace
 
 TEST(ProcessingGuiInstall, BindsTheDialogsAndProgressWindows)
 {
-    SetInventoryDialogs({});
-    InstallProcessingGui();
-    EXPECT_TRUE(InventoryDialogs().Confirm && InventoryDialogs().NameChange);
-    EXPECT_TRUE(BackoutDialogHook());
-    ASSERT_TRUE(InquiryHooks().MakeProgress);
-    std::unique_ptr<IInquiryProgress> progress = InquiryHooks().MakeProgress();
+    TProcessWindows windows;
+    bool logged = false;
+    windows.RecoveryLog = [&logged](const QString&, const QString&) { logged = true; };
+    FillProcessingWindows(windows);
+    EXPECT_TRUE(windows.Inventory.Confirm && windows.Inventory.NameChange);
+    EXPECT_TRUE(windows.CaptionedBox);
+    EXPECT_TRUE(windows.Backout);
+    EXPECT_TRUE(windows.Inquiry.AfterSend);
+    // What is not a window is left as it was.
+    ASSERT_TRUE(windows.RecoveryLog);
+    windows.RecoveryLog(QString(), QString());
+    EXPECT_TRUE(logged);
+    ASSERT_TRUE(windows.Inquiry.MakeProgress);
+    std::unique_ptr<IInquiryProgress> progress = windows.Inquiry.MakeProgress();
     progress->Start(3);
     progress->SetCaption(QStringLiteral("Initializing communication"));
     progress->Step();
@@ -96,10 +103,6 @@ TEST(ProcessingGuiInstall, BindsTheDialogsAndProgressWindows)
     validation.Show(QStringLiteral("Validating imported data..."), 6);
     validation.Position(3);
     validation.Hide();
-    SetInventoryDialogs({});
-    BackoutDialogHook() = {};
-    InquiryHooks().MakeProgress = {};
-    SetCustomMsgDlgPresenter({});
 }
 
 } // namespace

@@ -65,15 +65,10 @@ protected:
     {
         ScriptedProcessTest::SetUp();
         TDialogService::Instance().SetUnansweredHandler([](const QString&) {});
-        BackoutDialogHook() = [](TBackoutChoice& choice) {
+        process->Windows.Backout = [](TBackoutChoice& choice) {
             choice.Disposition = biRetain;
             return true;
         };
-    }
-    void TearDown() override
-    {
-        BackoutDialogHook() = {};
-        ScriptedProcessTest::TearDown();
     }
 
     bool inquiryTable() const

@@ -151,14 +151,9 @@ protected:
     void SetUp() override
     {
         ProcessHostTest::SetUp();
-        RecoveryErrorLog() = [this](const QString& message, const QString& caption) {
+        log = [this](const QString& message, const QString& caption) {
             logged << caption + QStringLiteral(": ") + message;
         };
-    }
-    void TearDown() override
-    {
-        RecoveryErrorLog() = {};
-        ProcessHostTest::TearDown();
     }
     // The host module speaking to another peer (a second simulator, a scripted host) in an attended session.
     void UsePeer(const VantrelConfig& config)
@@ -185,6 +180,7 @@ protected:
         return config;
     }
     QStringList logged;
+    TRecoveryLog log; // the unattended list's log
     std::unique_ptr<Vantrel> peerLibrary;
 };
 
@@ -202,16 +198,16 @@ TEST_F(RecoverListTest, HostsListIsReadPageByPage)
     }
     QStringList list{QStringLiteral("OLD")};
     EXPECT_TRUE(
-        SendRecoverList(host.get(), clock.today().addDays(-1), clock.today(), QStringLiteral("A"), list, false));
+        SendRecoverList(host.get(), clock.today().addDays(-1), clock.today(), QStringLiteral("A"), list, false, log));
     EXPECT_EQ(list, (QStringList{QStringLiteral("30000001"), QStringLiteral("30000002"), QStringLiteral("30000003")}));
     EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
 
-    EXPECT_TRUE(SendRecoverList(host.get(), QDate(), QDate(), QStringLiteral("I"), list, false));
+    EXPECT_TRUE(SendRecoverList(host.get(), QDate(), QDate(), QStringLiteral("I"), list, false, log));
     EXPECT_TRUE(list.isEmpty());
     EXPECT_EQ(logged, QStringList{QStringLiteral("Recovery Process: No records available")});
 
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Fatal Edit Error"));
-    EXPECT_FALSE(SendRecoverList(host.get(), QDate(), QDate(), QStringLiteral("Q"), list, true));
+    EXPECT_FALSE(SendRecoverList(host.get(), QDate(), QDate(), QStringLiteral("Q"), list, true, log));
     BackToTheSimulator();
 }
 
@@ -222,7 +218,7 @@ TEST_F(RecoverListTest, RepeatedContinuationEndsThePaging)
     kyxtest::ScriptedHost scripted({page, page, page, page});
     ASSERT_NO_FATAL_FAILURE(UsePeer(ScriptedConfig(scripted)));
     QStringList list;
-    EXPECT_FALSE(SendRecoverList(host.get(), QDate(), QDate(), QStringLiteral("A"), list, false))
+    EXPECT_FALSE(SendRecoverList(host.get(), QDate(), QDate(), QStringLiteral("A"), list, false, log))
         << "the list is not whole";
     EXPECT_EQ(list.size(), 4) << "two pages, then the repeated position stops";
     ASSERT_EQ(logged.size(), 1);
@@ -240,7 +236,8 @@ TEST_F(RecoverListTest, ALaterPageThatFailsFailsTheList)
         kyxtest::ScriptedHost scripted(answers); // without a second answer the exchange itself fails
         ASSERT_NO_FATAL_FAILURE(UsePeer(ScriptedConfig(scripted)));
         QStringList list;
-        EXPECT_FALSE(SendRecoverList(host.get(), QDate(), QDate(), QStringLiteral("A"), list, false)) << answers.size();
+        EXPECT_FALSE(SendRecoverList(host.get(), QDate(), QDate(), QStringLiteral("A"), list, false, log))
+            << answers.size();
         EXPECT_EQ(list.size(), 2);
         EXPECT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
         logged.clear();
@@ -252,7 +249,7 @@ TEST_F(RecoverListTest, FailedExchangeIsLoggedUnattended)
 {
     sim.fault(QStringLiteral("drop"));
     QStringList list;
-    EXPECT_FALSE(SendRecoverList(host.get(), QDate(), QDate(), QStringLiteral("A"), list, false));
+    EXPECT_FALSE(SendRecoverList(host.get(), QDate(), QDate(), QStringLiteral("A"), list, false, log));
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged[0].startsWith(
         QStringLiteral("Recovery Process: SendRecoverListRec: SendRecord failed. TVantrelReturn status: ")));

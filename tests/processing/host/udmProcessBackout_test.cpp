@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         ProcessHostTest::SetUp();
-        BackoutDialogHook() = [this](TBackoutChoice& choice) {
+        process->Windows.Backout = [this](TBackoutChoice& choice) {
             ++dialogs;
             if (!chooses)
                 return false;
@@ -33,11 +33,6 @@ protected:
             choice.ReasonCode = QStringLiteral("Buyer returned vehicle");
             return true;
         };
-    }
-    void TearDown() override
-    {
-        BackoutDialogHook() = {};
-        ProcessHostTest::TearDown();
     }
 
     // A deal the host holds as pending (status P, record PEND), its items reserved there.

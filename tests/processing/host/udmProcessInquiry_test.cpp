@@ -48,7 +48,6 @@ protected:
     }
     void TearDown() override
     {
-        InquiryHooks() = {};
         process->Reports = nullptr;
         ProcessHostTest::TearDown();
     }
@@ -169,14 +168,14 @@ TEST_F(InquiryTest, EveryAcceptedInquiryOfABatchIsPrinted)
 TEST_F(InquiryTest, TheAnswersPrintAfterTheSendWhenAsked)
 {
     std::function<void()> held;
-    InquiryHooks().AfterSend = [&held](std::function<void()> printout) { held = std::move(printout); };
+    process->Windows.Inquiry.AfterSend = [&held](std::function<void()> printout) { held = std::move(printout); };
     addInquiry(QStringLiteral("I0000001"), {QStringLiteral("VINReq=") + kVin});
     QStringList list{QStringLiteral("I0000001")};
     EXPECT_TRUE(processInq(*process, list, false));
     EXPECT_TRUE(reports.calls.isEmpty()) << "shown before the sending screen was done";
     ASSERT_TRUE(held);
     held();
-    InquiryHooks() = {};
+    process->Windows.Inquiry = {};
     ASSERT_EQ(reports.calls.size(), 1);
     EXPECT_EQ(reports.calls[0].keys, list);
     EXPECT_EQ(reports.calls[0].destination, rdsNone);
@@ -202,7 +201,7 @@ private:
 TEST_F(InquiryTest, ProgressShowsForTwoOrMoreAndCancelLeavesTheRestUnsent)
 {
     QStringList log;
-    InquiryHooks().MakeProgress = [&log] { return std::make_unique<TScriptedProgress>(1, log); };
+    process->Windows.Inquiry.MakeProgress = [&log] { return std::make_unique<TScriptedProgress>(1, log); };
     addInquiry(QStringLiteral("I0000001"), {QStringLiteral("VINReq=") + kVin});
     QStringList one{QStringLiteral("I0000001")};
     EXPECT_TRUE(processInq(*process, one, false));
@@ -212,7 +211,7 @@ TEST_F(InquiryTest, ProgressShowsForTwoOrMoreAndCancelLeavesTheRestUnsent)
     addInquiry(QStringLiteral("I0000003"), {QStringLiteral("VINReq=") + kJointVin});
     QStringList two{QStringLiteral("I0000002"), QStringLiteral("I0000003")};
     EXPECT_TRUE(processInq(*process, two, false));
-    InquiryHooks() = {};
+    process->Windows.Inquiry = {};
     EXPECT_EQ(log, (QStringList{QStringLiteral("start 2"), QStringLiteral("Initializing communication"),
                                 QStringLiteral("Processing transaction 1 out of 2"), QStringLiteral("finish")}));
     EXPECT_EQ(two, (QStringList{QStringLiteral("I0000002"), QStringLiteral("I0000003")}))
@@ -447,7 +446,7 @@ TEST(InquiryTransfer, PowerOfAttorneyFlagsCheckTheirBoxes)
         QList<int> checked;
         bool boxesEnabled = true;
         QString working;
-        TInquiryHooks& hooks = InquiryHooks();
+        TInquiryWindows hooks;
         hooks.CheckPOA = [&](int box) { checked << box; };
         hooks.EnablePOABoxes = [&](bool on) { boxesEnabled = on; };
         hooks.SetDLDVStatus = [&](const QString& f) { working = f; };
@@ -461,12 +460,11 @@ TEST(InquiryTransfer, PowerOfAttorneyFlagsCheckTheirBoxes)
         TDatasetFields f(regt);
         f.setText(QStringLiteral("Lease2DOB"), QLatin1String(flags));
         f.setText(QStringLiteral("TransactionStatus"), QLatin1String(status));
-        DLDVUIValidation(regt);
+        DLDVUIValidation(hooks, regt);
         regt.Cancel();
         EXPECT_EQ(checked, boxes) << flags;
         EXPECT_EQ(boxesEnabled, enabled) << flags;
         EXPECT_EQ(working, QLatin1String(flags));
-        hooks = {};
     }
 }
 

@@ -413,7 +413,9 @@ TEST_F(InquiryRecoveryTest, HostRefusalsAreLoggedNotShownWhenUnattended)
         {"refused DLDV, unattended", true, false, "dldvrefused", "NO DRIVER RECORD FOUND"},
     };
     QStringList logged;
-    RecoveryErrorLog() = [&](const QString& message, const QString& caption) { logged << caption + u'|' + message; };
+    process->Windows.RecoveryLog = [&](const QString& message, const QString& caption) {
+        logged << caption + u'|' + message;
+    };
     int n = 0;
     for (const Case& c : cases) {
         const QString key = QStringLiteral("W%1").arg(++n, 7, 10, QLatin1Char('0'));
@@ -445,7 +447,7 @@ TEST_F(InquiryRecoveryTest, HostRefusalsAreLoggedNotShownWhenUnattended)
         }
     }
     EXPECT_EQ(locks, 2) << "a held deal is locked, attended or not";
-    RecoveryErrorLog() = {};
+    process->Windows.RecoveryLog = {};
 }
 
 } // namespace

@@ -379,12 +379,11 @@ TEST_F(RegtEntryTest, CorrectionSendsThePendingDealOnScreenUnmarked)
 // a refused back-out leaves the deal pending, not in "X".
 TEST_F(RegtEntryTest, DeletingAPendingDealBacksItOutFirst)
 {
-    BackoutDialogHook() = [](TBackoutChoice& choice) {
+    process->Windows.Backout = [](TBackoutChoice& choice) {
         choice.Disposition = biReturn;
         choice.ReasonCode = QStringLiteral("Buyer returned vehicle");
         return true;
     };
-    const auto unbind = qScopeGuard([] { BackoutDialogHook() = {}; });
     // The first deal goes to the host until it is pending; the second is pending here only, so the host refuses.
     const std::tuple<const char*, bool> cases[] = {{"K1", true}, {"K2", false}};
     for (const auto& [name, sent] : cases) {
