@@ -25,7 +25,7 @@ TJofSignOnOutcome JofSignOnOutcome(const TJOFParams& p)
 
 TJofSignOn::TJofSignOn(TCustomKYXApplication* app)
     : Send([](TJOFParams& p) { SendToJOFCall(p); }), NewParams([] { return NewJOFParams(CacheValue()); }),
-      Context(&JofLinkContextFromApplication), OutputQueue([app](const QString& region) {
+      Context([app] { return JofLinkContextFromApplication(app); }), OutputQueue([app](const QString& region) {
           // The service's queues are its own configuration, kept in the workstation settings (empty when not set).
           if (app == nullptr)
               return QString();

@@ -80,14 +80,15 @@ bool AskAccessCode(TCustomKYXApplication* app)
     return app != nullptr && OpenPasswordDialog(app->StateCode(), QApplication::activeWindow()) == 1;
 }
 
-void RefreshAccountingButton(const TMainWindowLink& mainWindow, const TdmDataDictionary* dictionary)
+void RefreshAccountingButton(TCustomKYXApplication* app, const TMainWindowLink& mainWindow,
+                             const TdmDataDictionary* dictionary)
 {
     TfrmParent* main = mainWindow.Get();
     if (main == nullptr)
         return;
     bool enabled = false;
     try {
-        enabled = TdmdAI(ProgramAIEnvironment(CustomKYXApplication, dictionary)).GetEnabled();
+        enabled = TdmdAI(ProgramAIEnvironment(app, dictionary)).GetEnabled();
     } catch (const std::exception&) {
     }
     main->EnableNavButton(QStringLiteral("Accounting"), enabled);
@@ -96,7 +97,7 @@ void RefreshAccountingButton(const TMainWindowLink& mainWindow, const TdmDataDic
 void InterfacesOff(TCustomKYXApplication* app, const TdmDataDictionary* dictionary)
 {
     try {
-        TdmdAI data(ProgramAIEnvironment(CustomKYXApplication, dictionary));
+        TdmdAI data(ProgramAIEnvironment(app, dictionary));
         for (const QString& table : {TdmdAI::AdpAcctgIntrfc, TdmdAI::RrAcctgIntrfc}) {
             if (!data.TableExists(table))
                 continue;
@@ -113,19 +114,19 @@ void InterfacesOff(TCustomKYXApplication* app, const TdmDataDictionary* dictiona
 }
 
 // The web-suite settings follow the clerk's "ADP Web Suite Import" choice, whether or not its page was opened.
-void WebSuiteChosen(const TdmDataDictionary* dictionary, bool chosen)
+void WebSuiteChosen(TCustomKYXApplication* app, const TdmDataDictionary* dictionary, bool chosen)
 {
     try {
-        TdmdAWS(ProgramWebSuiteEnvironment(CustomKYXApplication, dictionary)).SetEnabled(chosen);
+        TdmdAWS(ProgramWebSuiteEnvironment(app, dictionary)).SetEnabled(chosen);
     } catch (const std::exception& e) {
         MessageDlg(QString::fromLocal8Bit(e.what()), mtError, mbOK);
     }
 }
 
-QWidget* WebSuitePage(const TdmDataDictionary* dictionary, QWidget* parent)
+QWidget* WebSuitePage(TCustomKYXApplication* app, const TdmDataDictionary* dictionary, QWidget* parent)
 {
     auto* page = new TOwningPage<TdmdAWS>(
-        std::make_unique<TdmdAWS>(ProgramWebSuiteEnvironment(CustomKYXApplication, dictionary)), parent);
+        std::make_unique<TdmdAWS>(ProgramWebSuiteEnvironment(app, dictionary)), parent);
     page->layout()->addWidget(new TfraAWSOptions(*page->data, page));
     return page;
 }
@@ -134,10 +135,12 @@ QWidget* AccountingPage(TfraAIOptions::Kind kind, TCustomKYXApplication* app, co
                         const TdmDataDictionary* dictionary, QWidget* parent)
 {
     auto* page = new TOwningPage<TdmdAI>(
-        std::make_unique<TdmdAI>(ProgramAIEnvironment(CustomKYXApplication, dictionary)), parent);
+        std::make_unique<TdmdAI>(ProgramAIEnvironment(app, dictionary)), parent);
     TAIOptionsLinks links;
     links.askAccessCode = [app] { return AskAccessCode(app); };
-    links.refreshAccountingButton = [mainWindow, dictionary] { RefreshAccountingButton(mainWindow, dictionary); };
+    links.refreshAccountingButton = [app, mainWindow, dictionary] {
+        RefreshAccountingButton(app, mainWindow, dictionary);
+    };
     links.openEditor = [page, kind](bool definitions) {
         if (definitions)
             EditPostingTemplateDefinitions(*page->data, page);
@@ -145,8 +148,8 @@ QWidget* AccountingPage(TfraAIOptions::Kind kind, TCustomKYXApplication* app, co
             EditPostingTemplates(*page->data, kind == TfraAIOptions::Kind::Adp ? kyx::ai::TDms::Adp : kyx::ai::TDms::Rr,
                                  page);
     };
-    links.run = [page, dictionary](TAcctInterfaceProcessType job) {
-        RunAccountingInterface(CustomKYXApplication, dictionary, job, job == aiSend, QString(), page);
+    links.run = [app, page, dictionary](TAcctInterfaceProcessType job) {
+        RunAccountingInterface(app, dictionary, job, job == aiSend, QString(), page);
     };
     page->layout()->addWidget(new TfraAIOptions(kind, *page->data, links, page));
     return page;
@@ -167,7 +170,9 @@ TOptionsHost ProgramOptionsHost(TCustomKYXApplication* app, const TMainWindowLin
     host.codeLists = ddv != nullptr ? &ddv->CDVComboItems : nullptr;
     host.printers = printers;
     host.askAccessCode = [app] { return AskAccessCode(app); };
-    host.refreshAccountingButton = [mainWindow, dictionary] { RefreshAccountingButton(mainWindow, dictionary); };
+    host.refreshAccountingButton = [app, mainWindow, dictionary] {
+        RefreshAccountingButton(app, mainWindow, dictionary);
+    };
     host.interfacesOff = [app, dictionary] { InterfacesOff(app, dictionary); };
     host.enableMaintenanceMenu = [mainWindow] {
         if (TfrmParent* main = mainWindow.Get())
@@ -175,8 +180,8 @@ TOptionsHost ProgramOptionsHost(TCustomKYXApplication* app, const TMainWindowLin
     };
     // The integration pages edit the current company's tables: without a company there are none.
     if (app != nullptr && app->HasCompany() && kyx::db::Session::Default() != nullptr) {
-        host.webSuitePage = Lazy([dictionary](QWidget* parent) { return WebSuitePage(dictionary, parent); });
-        host.webSuiteChosen = [dictionary](bool chosen) { WebSuiteChosen(dictionary, chosen); };
+        host.webSuitePage = Lazy([app, dictionary](QWidget* parent) { return WebSuitePage(app, dictionary, parent); });
+        host.webSuiteChosen = [app, dictionary](bool chosen) { WebSuiteChosen(app, dictionary, chosen); };
         host.adpPage = Lazy([app, mainWindow, dictionary](QWidget* parent) {
             return AccountingPage(TfraAIOptions::Kind::Adp, app, mainWindow, dictionary, parent);
         });

@@ -172,7 +172,7 @@ void SetListImport(TCustomListForm& list, const TServiceLink<TdmProcess>& proces
         return;
     TImportRoads roads;
     SetImportCalls(roads, opensDirectImports, import);
-    roads.awsRecover = [dictionary] { DoAWSRecover(CustomKYXApplication, dictionary); };
+    roads.awsRecover = [app, dictionary] { DoAWSRecover(app, dictionary); };
     roads.refreshAndValidate = [&list, process, import] {
         if (TdmProcess* module = process.Get())
             module->qryListRefresh(list.ListQuery(), QString(), false);
@@ -286,10 +286,11 @@ void AddReportScreens(TdmdHub& hub, const THubModules& modules)
         return new TfrmReports(std::move(env));
     });
     const TdmDataDictionary* const dictionary = modules.dictionary;
-    hub.SetScreen(QStringLiteral("actShowAccountingList"), [self, reports, dictionary]() -> QWidget* {
+    TCustomKYXApplication* const app = modules.app;
+    hub.SetScreen(QStringLiteral("actShowAccountingList"), [self, reports, dictionary, app]() -> QWidget* {
         TAccountingListLinks links;
-        links.post = [dictionary](const QString& date, bool repost, QWidget* parent) {
-            PostAccountingDay(CustomKYXApplication, dictionary, date, repost, parent);
+        links.post = [app, dictionary](const QString& date, bool repost, QWidget* parent) {
+            PostAccountingDay(app, dictionary, date, repost, parent);
         };
         links.display = [reports](const QStringList& dates, int acctInterface) {
             TdmReports* module = reports.Get();
@@ -297,7 +298,7 @@ void AddReportScreens(TdmdHub& hub, const THubModules& modules)
         };
         links.help = [self] { self->LaunchHelp(); };
         return new TfrmAIAccountingList(
-            std::make_unique<TdmdAI>(ProgramAIEnvironment(CustomKYXApplication, dictionary)), std::move(links));
+            std::make_unique<TdmdAI>(ProgramAIEnvironment(app, dictionary)), std::move(links));
     });
 }
 

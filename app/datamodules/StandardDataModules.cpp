@@ -139,13 +139,10 @@ std::unique_ptr<TDataModule> CreateProcessing(TCustomKYXApplication* app, const 
                                                                                    : QString();
     };
     // The new-transaction screen tells the application object whether its preload is for a new registration.
-    process->RegistrationPreload = [] {
-        const TCustomKYXApplication* app = CustomKYXApplication;
-        return app != nullptr && app->RegistrationPreload;
-    };
+    process->RegistrationPreload = [app] { return app != nullptr && app->RegistrationPreload; };
     // What a recovery nobody watches runs into goes to the application's error log.
-    process->Windows.RecoveryLog = [](const QString& message, const QString& caption) {
-        if (TCustomKYXApplication* app = CustomKYXApplication)
+    process->Windows.RecoveryLog = [app](const QString& message, const QString& caption) {
+        if (app != nullptr)
             app->LogError(message, caption);
         else
             qWarning("%s: %s", qPrintable(caption), qPrintable(message));

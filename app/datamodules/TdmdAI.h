@@ -22,7 +22,7 @@ public:
     bool accountingEnabled() const override
     {
         try {
-            return TdmdAI(ProgramAIEnvironment(CustomKYXApplication, m_dictionary)).GetEnabled();
+            return TdmdAI(ProgramAIEnvironment(m_app, m_dictionary)).GetEnabled();
         } catch (const std::exception&) {
             return false;
         }
@@ -30,7 +30,7 @@ public:
     bool overnightPosting() const override
     {
         try {
-            return TdmdAI(ProgramAIEnvironment(CustomKYXApplication, m_dictionary)).GetOvernightPosting();
+            return TdmdAI(ProgramAIEnvironment(m_app, m_dictionary)).GetOvernightPosting();
         } catch (const std::exception&) {
             return false;
         }
@@ -42,7 +42,7 @@ public:
     }
     bool postOvernight(const QString& completeDate) override
     {
-        return RunProgramAIJob(CustomKYXApplication, m_dictionary, aiPost, false, true, completeDate,
+        return RunProgramAIJob(m_app, m_dictionary, aiPost, false, true, completeDate,
                                [](TAIAcctgTrans& run) { run.DoAICommTransactions(); });
     }
 

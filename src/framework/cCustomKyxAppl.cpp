@@ -14,8 +14,6 @@
 #include <QDir>
 #include <QFile>
 
-TCustomKYXApplication* CustomKYXApplication = nullptr;
-
 namespace
 {
 
@@ -38,27 +36,18 @@ int TStateSpecific::AddNameValue(const QString& name, const QString& value)
 
 TCustomKYXApplication::TCustomKYXApplication()
 {
-    CustomKYXApplication = this;
     m_appPath = ProgramFolder();
     m_baseName = ::ProgramBaseName();
     m_dmsImportPath = ParentFolder(m_appPath) + QStringLiteral("XoqImport/");
     m_dmsExportPath = ParentFolder(m_appPath) + QStringLiteral("XoqExport/");
     m_kyxMessage = std::make_unique<TKYXMessage>();
-    try {
-        DoConfigure();
-    } catch (...) {
-        // The object never came to be: the global must not keep pointing at it.
-        CustomKYXApplication = nullptr;
-        throw;
-    }
+    DoConfigure();
 }
 
 TCustomKYXApplication::~TCustomKYXApplication()
 {
     ReleaseDatabases();
     m_logs.reset(); // merges every side file
-    if (CustomKYXApplication == this)
-        CustomKYXApplication = nullptr;
 }
 
 TCustomKYXApplication::TStartResult TCustomKYXApplication::Start(const TStartOptions& options)

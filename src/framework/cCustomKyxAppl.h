@@ -1,7 +1,8 @@
 #pragma once
-// The program's one application object, held in the global CustomKYXApplication: the folder layout, the
-// product identity from the product INI beside the program, the version texts of the state's string table,
-// the web addresses, the current company, the logs, and (through its base) every stored setting.
+// The program's one application object, which the program's start owns and hands to what needs it (windows
+// reach it through the main window): the folder layout, the product identity from the product INI beside the
+// program, the version texts of the state's string table, the web addresses, the current company, the logs,
+// and (through its base) every stored setting.
 //
 // Creating it reads the product INI and nothing else; Start() then checks for a running instance before
 // anything is written, creates the data root's folders and opens the logs. Destroying it merges the logs.
@@ -250,8 +251,6 @@ private:
     std::unique_ptr<TAppLogs> m_logs;
     std::unique_ptr<TKYXMessage> m_kyxMessage;
 };
-
-extern TCustomKYXApplication* CustomKYXApplication;
 
 // The base address of the maker's help site (release notes).
 inline const QString kHelpSiteBase = QStringLiteral("https://help.xoq.example/");

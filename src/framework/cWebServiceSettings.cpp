@@ -1,18 +1,20 @@
 #include "framework/cWebServiceSettings.h"
 
-#include "framework/cCustomKyxAppl.h"
+#include "framework/cKyxSettings.h"
+
+// Each read goes to the workstation INI; the settings object keeps nothing between reads.
 
 QString GetWebServiceURL()
 {
-    return CustomKYXApplication->GetWebServiceURL();
+    return TKyxSettings().GetWebServiceURL();
 }
 
 int GetWebServiceTimeOut()
 {
-    return CustomKYXApplication->GetWebServiceTimeOut();
+    return TKyxSettings().GetWebServiceTimeOut();
 }
 
 QString GetNMVTISAccessToken()
 {
-    return CustomKYXApplication->GetNMVTISAccessToken();
+    return TKyxSettings().GetNMVTISAccessToken();
 }

@@ -91,15 +91,16 @@ void ChangeCompany(Workstation& ws, TfrmParent& main, const QString& company, co
     QAction* change = MenuItem(main, QStringLiteral("Change User/Company"));
     ASSERT_NE(change, nullptr);
     change->trigger();
-    WaitFor([] { return CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany(); }, 5000);
+    TCustomKYXApplication* app = main.KyxCore().Application();
+    WaitFor([app] { return app != nullptr && app->HasCompany(); }, 5000);
     QTest::qWait(300);
 }
 
-QString ActiveCompany()
+// The company the running program's application object (which its main window holds) has open.
+QString ActiveCompany(TfrmParent& main)
 {
-    return CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany()
-               ? CustomKYXApplication->GetCompany()->Name().trimmed()
-               : QString();
+    TCustomKYXApplication* app = main.KyxCore().Application();
+    return app != nullptr && app->HasCompany() ? app->GetCompany()->Name().trimmed() : QString();
 }
 
 // What the new-transaction dialog offers for a control number: whether Done may be pressed; Done is pressed
@@ -236,7 +237,7 @@ int ArchivedInquiries(TfrmParent& main)
         return found > 0;
     };
     WaitFor(count, 3000);
-    std::cout << "Inquiry archive of " << ActiveCompany().toStdString() << ": " << grid->model()->rowCount() << " rows"
+    std::cout << "Inquiry archive of " << ActiveCompany(main).toStdString() << ": " << grid->model()->rowCount() << " rows"
               << std::endl;
     CloseScreen(list);
     return found;
@@ -252,7 +253,7 @@ TEST(CompanyChange, DealAndInquiryKeptInTheCompanyChangedToAndTheFirstShownAgain
     int archiveInSecond = -1, archiveAfterReturn = -1;
     const int code = ws.Run([&](TfrmParent& main) {
         ws.Modals().Expect({}, QStringLiteral("information for future use?"), Press(QStringLiteral("No")), -1);
-        firstName = ActiveCompany();
+        firstName = ActiveCompany(main);
         DealDesk desk(ws, main);
         QPointer<QWidget> entry = desk.EnterDeal(kSharedControl);
         ASSERT_NE(entry, nullptr);
@@ -264,7 +265,7 @@ TEST(CompanyChange, DealAndInquiryKeptInTheCompanyChangedToAndTheFirstShownAgain
         ASSERT_FALSE(firstDb.isEmpty());
 
         ChangeCompany(ws, main, kSecondCompany, QStringLiteral("CLERK2"));
-        activeAfterChange = ActiveCompany();
+        activeAfterChange = ActiveCompany(main);
         ASSERT_EQ(activeAfterChange, kSecondCompany) << "the company did not change";
         secondDb = CompanyDatabase(ws, secondId);
         ASSERT_FALSE(secondDb.isEmpty()) << "the second company has no folder of its own";
@@ -304,7 +305,7 @@ TEST(CompanyChange, DealAndInquiryKeptInTheCompanyChangedToAndTheFirstShownAgain
         archiveInSecond = ArchivedInquiries(main);
 
         ChangeCompany(ws, main, firstName, QStringLiteral("CLERK1"));
-        activeAfterReturn = ActiveCompany();
+        activeAfterReturn = ActiveCompany(main);
         listedAfterReturn = ListedNames(desk);
         // The number the second company archived is free here, and only the first company's templates are
         // offered: the dialog is cancelled.

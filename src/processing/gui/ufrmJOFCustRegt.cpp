@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TfrmJOFCustRegt::TfrmJOFCustRegt(QWidget* parent) : QDialog(parent)
+TfrmJOFCustRegt::TfrmJOFCustRegt(QWidget* parent, TCustomKYXApplication* app) : QDialog(parent), Link(app)
 {
     setObjectName(QStringLiteral("frmJOFCustRegt"));
     setWindowTitle(QStringLiteral("JOF Customer Information"));

@@ -11,7 +11,8 @@ class QPushButton;
 class TfrmJOFCustRegt : public QDialog
 {
 public:
-    explicit TfrmJOFCustRegt(QWidget* parent = nullptr);
+    // app: the application object the link's context is read from (nullptr: none).
+    explicit TfrmJOFCustRegt(QWidget* parent = nullptr, TCustomKYXApplication* app = nullptr);
 
     QLineEdit *edtCmpName, *edtUsername, *edtPassword;
     QPushButton *btnLink, *btnCancel;

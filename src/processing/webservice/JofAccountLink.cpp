@@ -23,10 +23,9 @@ bool TJofLinkEntry::Complete() const
     return !UserName.trimmed().isEmpty() && !Password.trimmed().isEmpty() && !CustomerName.trimmed().isEmpty();
 }
 
-TJofLinkContext JofLinkContextFromApplication()
+TJofLinkContext JofLinkContextFromApplication(TCustomKYXApplication* app)
 {
     TJofLinkContext c;
-    TCustomKYXApplication* app = CustomKYXApplication;
     if (app == nullptr)
         return c;
     c.UserId = app->GetUserId();
@@ -78,9 +77,9 @@ void FillJofLinkParams(TJOFParams& p, const TJofLinkContext& c, const TJofLinkEn
     p.FJofCustomerName = entry.CustomerName;
 }
 
-TJofAccountLink::TJofAccountLink()
+TJofAccountLink::TJofAccountLink(TCustomKYXApplication* app)
     : SignOn([](TJOFParams& p) { SSOInJOFCall(p); }), NewParams([] { return NewJOFParams(CacheValue()); }),
-      Context(&JofLinkContextFromApplication)
+      Context([app] { return JofLinkContextFromApplication(app); })
 {
 }
 

@@ -8,6 +8,8 @@
 #include <QString>
 #include <functional>
 
+class TCustomKYXApplication;
+
 // What the clerk typed (sent as typed; only the check for blanks trims).
 struct TJofLinkEntry {
     QString CustomerName, UserName, Password;
@@ -22,8 +24,9 @@ struct TJofLinkContext {
     QString DefaultEnterpriseId; // used when the company has no dealer system
 };
 
-// From the running program: application object, current company, host library region, DMS id INI.
-TJofLinkContext JofLinkContextFromApplication();
+// From the running program: application object, current company, host library region, DMS id INI (an empty
+// context without an application object).
+TJofLinkContext JofLinkContextFromApplication(TCustomKYXApplication* app);
 
 // The dealer system, store id and enterprise id the request names: the configured ones, else "Gen", the
 // company's host code and the default enterprise id.
@@ -40,7 +43,8 @@ public:
     std::function<kyx::TJOFParams()> NewParams;
     std::function<TJofLinkContext()> Context;
 
-    TJofAccountLink();
+    // app: the application object the context is read from (nullptr: an empty context).
+    explicit TJofAccountLink(TCustomKYXApplication* app = nullptr);
     // The LINK button: true when the link was established (the form then closes with OK). Every outcome is
     // told to the clerk in an information box.
     bool Link(const TJofLinkEntry& entry);

@@ -15,7 +15,7 @@ namespace
 TJofDealContext DealContext(TCustomKYXApplication* app)
 {
     TJofDealContext context;
-    context.Link = JofLinkContextFromApplication();
+    context.Link = JofLinkContextFromApplication(app);
     if (app == nullptr)
         return context;
     try {

@@ -216,6 +216,7 @@ void TfraCompany::JOFClick()
         OnLinkJof(this);
         return;
     }
-    TfrmJOFCustRegt form(window());
+    IKyxForm* host = KyxFormOf(this);
+    TfrmJOFCustRegt form(window(), host != nullptr ? host->KyxCore().Application() : nullptr);
     ExecModal(form);
 }
