@@ -262,7 +262,8 @@ TEST_F(CompositionRootTest, TransactionProcessingIsHandedTheWindowsItShowsTheCle
     kyx::db::Session session;
     bool logged = false;
     TCompositionRoot root(
-        [&](const QString& name, const TBuiltModule& built, const TMainWindowLink&) -> std::unique_ptr<TDataModule> {
+        [&](const QString& name, TCustomKYXApplication*, const TBuiltModule& built,
+            const TMainWindowLink&) -> std::unique_ptr<TDataModule> {
             if (name != QLatin1String("dmProcess"))
                 return std::make_unique<NotingModule>(name, log, built);
             auto process = std::make_unique<TdmProcess>(&session);
@@ -270,7 +271,7 @@ TEST_F(CompositionRootTest, TransactionProcessingIsHandedTheWindowsItShowsTheCle
             return process;
         },
         {});
-    ASSERT_EQ(root.CreateDataModules(), QString());
+    ASSERT_EQ(root.CreateDataModules(nullptr), QString());
     auto* process = dynamic_cast<TdmProcess*>(root.DataModule(QStringLiteral("dmProcess")));
     ASSERT_NE(process, nullptr);
     const TProcessWindows& windows = process->Windows;

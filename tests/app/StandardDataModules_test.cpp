@@ -137,10 +137,10 @@ TEST_F(StandardDataModulesAppTest, TheTransactionModuleAndTheHostLinkAreHandedTh
 {
     TCustomKYXApplication app;
     ASSERT_EQ(StartDeclining(app), TCustomKYXApplication::TStartResult::Started);
-    const std::unique_ptr<TDataModule> process = CreateStandardDataModule(QStringLiteral("dmProcess"), false);
+    const std::unique_ptr<TDataModule> process = CreateStandardDataModule(QStringLiteral("dmProcess"), false, &app);
     ASSERT_NE(dynamic_cast<TdmProcess*>(process.get()), nullptr);
     EXPECT_EQ(dynamic_cast<TdmProcess*>(process.get())->Application(), &app);
-    const std::unique_ptr<TDataModule> host = CreateStandardDataModule(QStringLiteral("dmHost"), false);
+    const std::unique_ptr<TDataModule> host = CreateStandardDataModule(QStringLiteral("dmHost"), false, &app);
     ASSERT_NE(dynamic_cast<TdmHost*>(host.get()), nullptr);
     EXPECT_EQ(dynamic_cast<TdmHost*>(host.get())->Application(), &app);
 }
