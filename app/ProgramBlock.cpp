@@ -256,9 +256,9 @@ bool TProgramBlock::CreateMainWindow()
     m_main = std::make_unique<TfrmParent>(
         m_title, SessionAdmin(), dynamic_cast<IDealerIntegration*>(m_root->DataModule(QStringLiteral("dmdAI"))),
         dynamic_cast<const TdmDDV*>(m_root->DataModule(QStringLiteral("dmDDV"))));
-    // Every window opened in or over the main window swallows the characters the product INI names.
+    // Every window opened in or over the main window swallows the characters the product INI names and reaches
+    // the application object through it.
     m_main->KyxCore().SetTabooSets(m_app->TabooChars());
-    // ... and reaches the application object through it.
     m_main->KyxCore().SetApplication(m_app.get());
     m_root->AttachMainWindow(*m_main);
     // The clerk logs on while the main window is being created, before it is made (its menus, navigation pane,
@@ -279,9 +279,8 @@ bool TProgramBlock::CreateMainWindow()
         m_exitCode = kExitDailyRunFailed;
         return false;
     }
-    TCustomKYXApplication* app = m_app.get();
-    if (SerialFromDateTime(app->GetLDP()) < 100)
-        app->SetLDP(QDateTime(m_hooks.now().date(), QTime(0, 0)));
+    if (SerialFromDateTime(m_app->GetLDP()) < 100)
+        m_app->SetLDP(QDateTime(m_hooks.now().date(), QTime(0, 0)));
     m_main->StartDailyTimer();
     m_main->showMaximized();
     if (m_splash)

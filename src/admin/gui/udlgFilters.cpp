@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
 
 using kyx::options::TRtcFilter;
 
@@ -40,6 +41,25 @@ void Select(QComboBox* box, const QString& code)
     box->setCurrentIndex(std::max(0, at));
 }
 
+// OK saves the filters; Cancel leaves them as they were.
+QHBoxLayout* OkCancelRow(QDialog* dialog, const std::function<void()>& onOk)
+{
+    auto* ok = new QPushButton(QStringLiteral("&OK"));
+    ok->setObjectName(QStringLiteral("btnOK"));
+    ok->setToolTip(QStringLiteral("Save options settings"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("&Cancel"));
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    cancel->setToolTip(QStringLiteral("Discard options changes"));
+    QObject::connect(ok, &QPushButton::clicked, dialog, onOk);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    return buttons;
+}
+
 } // namespace
 
 TdlgFilters::TdlgFilters(const TCDVComboItemList* lists, TCustomKYXApplication* app, QWidget* parent)
@@ -66,22 +86,9 @@ TdlgFilters::TdlgFilters(const TCDVComboItemList* lists, TCustomKYXApplication* 
         grid->addWidget(chkNot[n], n + 1, 3);
         grid->addWidget(lcbMake[n], n + 1, 4);
     }
-    auto* ok = new QPushButton(QStringLiteral("&OK"));
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setToolTip(QStringLiteral("Save options settings"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("&Cancel"));
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    cancel->setToolTip(QStringLiteral("Discard options changes"));
-    connect(ok, &QPushButton::clicked, this, [this] { OkClicked(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(OkCancelRow(this, [this] { OkClicked(); }));
 }
 
 void TdlgFilters::SetFilter(const TRtcFilter& filter)
