@@ -9,6 +9,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
+#include "processing/host/ProcessContext.h"
 #include "processing/inquiries/udmProcessInquiry.h"
 #include "processing/records/udmProcess.h"
 #include "screens/entry/RegtPageBuilder.h"
@@ -92,11 +93,6 @@ QWidget* MakeControlInquEntry(const TInqControl& c, QWidget* parent, kyx::db::Da
     return nullptr;
 }
 
-TCompany* CurrentCompanyInquEntry(TCustomKYXApplication* app)
-{
-    return app != nullptr && app->HasCompany() ? app->Company() : nullptr;
-}
-
 // Keeps "#" out of an edit.
 class TNoHash : public QObject
 {
@@ -121,23 +117,23 @@ TfrmInquEntry::TfrmInquEntry(TdmProcess* process, QWidget* parent)
     ControlFldDescName = QStringLiteral("XOQRef");
     ProfileName = QStringLiteral("INIT frmInquEntry");
     AskControlNumber = [this](QString& number) {
-        TInqControlNumberDialog dialog(m_process, CurrentCompanyInquEntry(App()));
+        TInqControlNumberDialog dialog(m_process, kyx::processing::company(App()));
         dialog.DialogForm()->setParent(this, dialog.DialogForm()->windowFlags());
         const bool ok = dialog.Execute() == mrOk;
         number = dialog.ControlNumber;
         return ok;
     };
     RequestorCompany = [this] {
-        const TCompany* c = CurrentCompanyInquEntry(App());
+        const TCompany* c = kyx::processing::company(App());
         return c == nullptr ? TRequestorCompany{}
                             : TRequestorCompany{c->Name(), c->Address1(), c->Address2(), c->Zip(), c->City()};
     };
     AutoRegistrationNumbers = [this] {
-        const TCompany* c = CurrentCompanyInquEntry(App());
+        const TCompany* c = kyx::processing::company(App());
         return c != nullptr && c->UseAutoControl();
     };
     NextRegistrationNumber = [this] {
-        TCompany* c = CurrentCompanyInquEntry(App());
+        TCompany* c = kyx::processing::company(App());
         return c != nullptr ? c->ControlNumber() : QString();
     };
     LogError = [this](const QString& text) {

@@ -11,6 +11,7 @@
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"
 #include "processing/codec/DatasetFields.h"
+#include "processing/host/ProcessContext.h"
 #include "processing/inquiries/udmProcessInquiry.h"
 #include "processing/records/udmProcess.h"
 #include "screens/entry/RegtEntryDldv.h"
@@ -56,7 +57,7 @@ TfrmRegtEntry::TfrmRegtEntry(TdmProcess* process, TFieldCopyLists copyLists, QWi
     ControlFldDescName = QStringLiteral("TransStatDesc");
     ProfileName = QStringLiteral("INIT frmRegtEntry");
     LoanerOwner = [this] {
-        return CompanyLoanerOwner(App() != nullptr && App()->HasCompany() ? App()->Company() : nullptr);
+        return CompanyLoanerOwner(kyx::processing::company(App()));
     };
     ProposedControl = [this] {
         return App() != nullptr && App()->HasCompany() ? App()->Company()->GetNextCntrl() : QString();
@@ -351,7 +352,7 @@ void TfrmRegtEntry::BuildStatusActions()
 // The dialog refuses a number any deal holds and writes the new one into the row; the edit list follows.
 void TfrmRegtEntry::ChangeControlNumber()
 {
-    TCompany* company = App() != nullptr && App()->HasCompany() ? App()->Company() : nullptr;
+    TCompany* company = kyx::processing::company(App());
     TChangeControlNumberDialog dialog(nullptr, company);
     dialog.Store = RegistrationNumberStore(*m_process, company, m_process->tblRegT->GetSession());
     dialog.ControlNumber = GetCurrentControl();

@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
 #include "processing/codec/DatasetFields.h"
+#include "processing/host/ProcessContext.h"
 #include "screens/entry/RegtPageBuilder.h"
 #include "screens/maint/udlgNewDefault.h"
 #include "screens/maint/ufrmDefaultMaintLayout.h"
@@ -26,7 +27,7 @@ TfrmDefaultMaintenance::TfrmDefaultMaintenance(TdmDDV& ddv, TFieldCopyLists copy
     setObjectName(QStringLiteral("frmDefaultMaintenance"));
     setWindowTitle(QStringLiteral("Template Maintenance"));
     LoanerOwner = [this] {
-        return CompanyLoanerOwner(App() != nullptr && App()->HasCompany() ? App()->Company() : nullptr);
+        return CompanyLoanerOwner(kyx::processing::company(App()));
     };
     // The tabs and the developers' message list show what is invalid: the base's message panel stays away.
     pnlErrors->hide();
