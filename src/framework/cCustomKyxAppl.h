@@ -177,6 +177,11 @@ public:
     TKYXMessage& KyxMessage() { return *m_kyxMessage; }
     const TKYXMessage& KyxMessage() const { return *m_kyxMessage; }
 
+    // ---- the databases ----
+    // The session the object opened its data database on (its own, or one installed before it started); nullptr
+    // before the start and after the databases were released.
+    kyx::db::Session* DatabaseSession() const { return m_database; }
+
     // ---- current company ----
     // The current company record, created on first use (Start loads the company the workstation names).
     TCompany* GetCompany();
@@ -248,6 +253,7 @@ private:
     std::unique_ptr<ICompanyHost> m_companyHost;
     std::unique_ptr<TCompany> m_company;
     std::unique_ptr<kyx::db::Session> m_session; // the program's databases, when no one else installed them
+    kyx::db::Session* m_database = nullptr; // the session in use: m_session or the one installed before
     std::unique_ptr<TAppLogs> m_logs;
     std::unique_ptr<TKYXMessage> m_kyxMessage;
 };

@@ -72,6 +72,7 @@ bool TCustomKYXApplication::OpenDataDatabase()
         }
         Session::SetDefault(m_session.get());
     }
+    m_database = Session::Default();
     const bool server = kyx::db::OnServer(*Session::Default());
     try {
         if (!Session::Default()->IsOpen(Session::dbData))
@@ -106,6 +107,7 @@ void TCustomKYXApplication::LoadCurrentCompany()
 void TCustomKYXApplication::ReleaseDatabases()
 {
     m_company.reset();
+    m_database = nullptr;
     if (m_session) {
         if (kyx::db::Session::Default() == m_session.get())
             kyx::db::Session::SetDefault(nullptr);

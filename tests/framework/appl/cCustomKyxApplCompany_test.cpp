@@ -88,8 +88,11 @@ TEST_F(ApplCompanyTest, TheProgramsDatabasesGoWithTheObject)
 {
     {
         TCustomKYXApplication app;
+        EXPECT_EQ(app.DatabaseSession(), nullptr); // none before the start
         ASSERT_TRUE(Start(app));
-        EXPECT_TRUE(Session::Default()->IsOpen(Session::dbData));
+        ASSERT_NE(app.DatabaseSession(), nullptr);
+        EXPECT_TRUE(app.DatabaseSession()->IsOpen(Session::dbData));
+        EXPECT_EQ(app.DatabaseSession(), Session::Default());
         EXPECT_EQ(QDir::cleanPath(Session::Default()->Folder(Session::dbData)), QDir::cleanPath(data));
     }
     EXPECT_EQ(Session::Default(), nullptr);
