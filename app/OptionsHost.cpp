@@ -14,7 +14,6 @@
 #include "integration/gui/udlgAWSRecover.h"
 #include "integration/gui/ufrmAIPostTmplt.h"
 #include "integration/gui/ufrmAIPostTmpltDef.h"
-#include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
 
@@ -167,6 +166,7 @@ TOptionsHost ProgramOptionsHost(TCustomKYXApplication* app, const TMainWindowLin
 {
     TOptionsHost host;
     host.app = app;
+    host.session = app != nullptr ? app->DatabaseSession() : nullptr;
     host.codeLists = ddv != nullptr ? &ddv->CDVComboItems : nullptr;
     host.printers = printers;
     host.askAccessCode = [app] { return AskAccessCode(app); };
@@ -179,7 +179,7 @@ TOptionsHost ProgramOptionsHost(TCustomKYXApplication* app, const TMainWindowLin
             main->EnableMaintenanceMenu();
     };
     // The integration pages edit the current company's tables: without a company there are none.
-    if (app != nullptr && app->HasCompany() && kyx::db::Session::Default() != nullptr) {
+    if (app != nullptr && app->HasCompany() && host.session != nullptr) {
         host.webSuitePage = Lazy([app, dictionary](QWidget* parent) { return WebSuitePage(app, dictionary, parent); });
         host.webSuiteChosen = [app, dictionary](bool chosen) { WebSuiteChosen(app, dictionary, chosen); };
         host.adpPage = Lazy([app, mainWindow, dictionary](QWidget* parent) {

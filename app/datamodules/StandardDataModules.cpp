@@ -37,12 +37,18 @@ namespace
 // module, which makes it or says why.
 using TSharedDatabases = std::vector<std::pair<QString, QString>>; // name, folder
 
+// The databases the application object opened, which every module made over it works on (none without one).
+kyx::db::Session* DatabaseOf(const TCustomKYXApplication* app)
+{
+    return app != nullptr ? app->DatabaseSession() : nullptr;
+}
+
 // Asks the application object which (none without one); on the thread that owns it.
 TSharedDatabases SharedDatabasesBeforeTheDictionary(TCustomKYXApplication* app)
 {
     using kyx::db::Session;
-    Session* session = Session::Default();
-    if (app == nullptr || session == nullptr || session->GetEngine().EngineKind() != kyx::db::Engine::Kind::Sqlite)
+    Session* session = DatabaseOf(app);
+    if (session == nullptr || session->GetEngine().EngineKind() != kyx::db::Engine::Kind::Sqlite)
         return {};
     const std::unique_ptr<IDDVHost> host = MakeApplicationDDVHost(app);
     return {{Session::dbTbls, host->TblsPath()}, {Session::dbCompany, TdmDDV::CompanyFolderOf(*host)}};
@@ -64,7 +70,7 @@ void OpenSharedDatabases(kyx::db::Session& session, const TSharedDatabases& data
 
 void OpenSharedDatabasesBeforeTheDictionary(TCustomKYXApplication* app)
 {
-    if (kyx::db::Session* session = kyx::db::Session::Default())
+    if (kyx::db::Session* session = DatabaseOf(app))
         OpenSharedDatabases(*session, SharedDatabasesBeforeTheDictionary(app));
 }
 
@@ -79,11 +85,11 @@ std::unique_ptr<TdmDataDictionary>& DictionaryAhead()
 
 void BeginDataModulesAhead(TCustomKYXApplication* app)
 {
-    if (DictionaryAhead() || app == nullptr || kyx::db::Session::Default() == nullptr)
+    kyx::db::Session* session = DatabaseOf(app); // the module's
+    if (DictionaryAhead() || session == nullptr)
         return;
     TSharedDatabases shared = SharedDatabasesBeforeTheDictionary(app);
     std::unique_ptr<TdmDataDictionary> module = NewDataDictionaryModule(app);
-    kyx::db::Session* session = kyx::db::Session::Default(); // the module's
     module->BeginLookAhead([session, shared = std::move(shared)] {
         (void)kyx::startheap::PrepareThisThreadsArena();
         OpenSharedDatabases(*session, shared);
@@ -166,9 +172,9 @@ std::unique_ptr<TDataModule> CreateHub(TCustomKYXApplication* app, const TBuiltM
 }
 
 // The deal import draws its deals' numbers from the transaction module made before it.
-std::unique_ptr<TDataModule> CreateDealImport(const TBuiltModule& built)
+std::unique_ptr<TDataModule> CreateDealImport(TCustomKYXApplication* app, const TBuiltModule& built)
 {
-    return std::make_unique<TdmdImport>(Built<TdmProcess>(built, "dmProcess"), nullptr,
+    return std::make_unique<TdmdImport>(Built<TdmProcess>(built, "dmProcess"), DatabaseOf(app),
                                         Built<TdmDataDictionary>(built, "dmDataDictionary"), Built<TdmDDV>(built, "dmDDV"));
 }
 
@@ -185,14 +191,15 @@ std::unique_ptr<TDataModule> CreateReports(TCustomKYXApplication* app, const TBu
 {
     std::unique_ptr<IReportContext> context = MakeApplicationReportContext(app);
     const QString printerIni = PrinterIniFileName(context->DataRoot(), context->ProgramPrefix());
-    return std::make_unique<TdmReports>(nullptr, std::move(context),
+    return std::make_unique<TdmReports>(DatabaseOf(app), std::move(context),
                                         Built<TdmDataDictionary>(built, "dmDataDictionary"), printerIni);
 }
 
-// The calendar follows the signed-on clerk of the application object.
+// The calendar keeps its appointments in the application object's databases and follows its signed-on clerk.
 std::unique_ptr<TDataModule> CreateCalendar(TCustomKYXApplication* app)
 {
-    return std::make_unique<TdmdPIM>([app] { return app != nullptr ? app->GetUserId() : QString(); });
+    return std::make_unique<TdmdPIM>(DatabaseOf(app),
+                                     [app] { return app != nullptr ? app->GetUserId() : QString(); });
 }
 
 } // namespace
@@ -214,7 +221,7 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
         {QLatin1String("dmHost"), [app] { return CreateHostLink(app); }},
         {QLatin1String("dmdHub"), [app, &built, &mainWindow] { return CreateHub(app, built, mainWindow); }},
         {QLatin1String("dmReports"), [app, &built] { return CreateReports(app, built); }},
-        {QLatin1String("dmdImport"), [&built] { return CreateDealImport(built); }},
+        {QLatin1String("dmdImport"), [app, &built] { return CreateDealImport(app, built); }},
         {QLatin1String("dmdAI"),
          [app, &built] {
              return std::make_unique<TdmdAIModule>(Built<TdmDataDictionary>(built, "dmDataDictionary"), app);

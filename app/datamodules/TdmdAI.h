@@ -9,6 +9,8 @@
 #include "integration/AccountingTables.h"
 #include "platform/db/Session.h"
 
+#include <stdexcept>
+
 class TdmdAIModule : public TDataModule, public IDealerIntegration
 {
 public:
@@ -37,8 +39,10 @@ public:
     }
     int purgeAccounting(int days, const QDateTime& now, const std::function<void(const QString&)>& log) override
     {
-        return PurgeAcct(*kyx::db::Session::Default(), kyx::db::Session::dbCompany, days, now,
-                         m_app->Company()->CompanyPath(), log);
+        kyx::db::Session* session = m_app != nullptr ? m_app->DatabaseSession() : nullptr;
+        if (session == nullptr)
+            throw std::runtime_error("No database session is open.");
+        return PurgeAcct(*session, kyx::db::Session::dbCompany, days, now, m_app->Company()->CompanyPath(), log);
     }
     bool postOvernight(const QString& completeDate) override
     {

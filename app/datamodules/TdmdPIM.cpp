@@ -4,14 +4,14 @@
 
 #include <QApplication>
 
-TdmdPIM::TdmdPIM(std::function<QString()> userId, QObject* parent)
+TdmdPIM::TdmdPIM(kyx::db::Session* session, std::function<QString()> userId, QObject* parent)
     : TDataModule(QStringLiteral("dmdPIM"), parent), m_userId(std::move(userId)),
       m_hook([this](QObject*, TWindowMessage& m) {
           if (m.Msg() == WM_SESSIONCHANGED && m.IsPosted())
               onSessionChanged();
           return false;
       }),
-      m_model(m_store), m_reminders(m_model), m_alarm(m_model, m_reminders)
+      m_store(session), m_model(m_store), m_reminders(m_model), m_alarm(m_model, m_reminders)
 {
     QObject::connect(&m_alarm, &pim::TPimAlarm::Reminded, &m_alarm, [this](const QString& key) {
         if (TdlgAlarm* dialog = Reminders())

@@ -14,8 +14,9 @@ class TdlgAlarm;
 class TdmdPIM : public TDataModule
 {
 public:
-    // userId: the signed-on clerk, whose schedule the alarm watches (empty: none).
-    explicit TdmdPIM(std::function<QString()> userId, QObject* parent = nullptr);
+    // session: the databases whose DATA holds the appointments (nullptr: none to read or store); userId: the
+    // signed-on clerk, whose schedule the alarm watches (empty: none).
+    TdmdPIM(kyx::db::Session* session, std::function<QString()> userId, QObject* parent = nullptr);
     ~TdmdPIM() override;
 
     void onSessionChanged();

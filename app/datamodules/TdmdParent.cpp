@@ -299,7 +299,8 @@ bool TdmdParent::overnight()
     try {
         TProgramOvernightSteps steps(now, app,
                                      {Built<IDealerIntegration>("dmdAI"), this, Built<TdmReports>("dmReports"),
-                                      Built<TdmProcess>("dmProcess"), Built<TdmHost>("dmHost"), &m_adminEnvironment});
+                                      Built<TdmProcess>("dmProcess"), Built<TdmHost>("dmHost"), &m_adminEnvironment,
+                                      app->DatabaseSession()});
         const TOvernightSettings settings = ProgramOvernightSettings(*app, now);
         TOvernight pass(steps, nullptr, settings, log);
         QStringList names;
@@ -327,9 +328,9 @@ bool TdmdParent::killAll(QWidget* except)
 std::optional<QString> TdmdParent::terminalId()
 {
     TCustomKYXApplication* app = m_app;
-    if (app == nullptr || !app->HasCompany() || kyx::db::Session::Default() == nullptr)
+    if (app == nullptr || !app->HasCompany() || app->DatabaseSession() == nullptr)
         return std::nullopt;
-    TStationTable stations(kyx::db::Session::Default(), [] { return StationTerminalId(kyx::vantrel().VantrelPCID()); });
+    TStationTable stations(app->DatabaseSession(), [] { return StationTerminalId(kyx::vantrel().VantrelPCID()); });
     const QString id = stations.GetTerminalID();
     return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
 }
@@ -400,5 +401,5 @@ void TdmdParent::DisplayBackupFile()
 
 bool TdmdParent::RebuildTableID(const QString& table, qint64 nextId)
 {
-    return RebuildTableIDCommand(m_adminEnvironment, table, nextId);
+    return RebuildTableIDCommand(m_app, m_adminEnvironment, table, nextId);
 }

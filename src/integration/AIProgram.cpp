@@ -32,7 +32,7 @@ TAIEnvironment ProgramAIEnvironment(TCustomKYXApplication* application, const Td
 {
     TCustomKYXApplication& app = ProgramApp(application);
     TAIEnvironment env;
-    env.Session = kyx::db::Session::Default();
+    env.Session = app.DatabaseSession();
     if (!env.Session)
         throw std::runtime_error("No database session is open.");
     env.Database = kyx::db::Session::dbCompany;

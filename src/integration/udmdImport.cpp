@@ -47,7 +47,7 @@ QStringList filesWithExtension(const QString& folder, const QString& extension)
 
 TdmCustomImport::TdmCustomImport(TdmProcess* process, Session* session, TdmDDV* sharedData, QObject* parent)
     : TDataModule(QStringLiteral("dmdImport"), parent), m_process(process),
-      m_session(session ? session : Session::Default()), m_sharedData(sharedData)
+      m_session(session), m_sharedData(sharedData)
 {
     tblRegt = std::make_unique<TCDVTable>(m_session, Session::dbCompany, QStringLiteral("Regt.db"));
     tblRegt->SetName(QStringLiteral("tblRegt"));

@@ -48,9 +48,10 @@ class TdmCustomImport : public TDataModule
 {
 public:
     // process: the transaction module that draws the new deals' ids and control numbers and names and validates
-    // them (nullptr: none drawn, names and plate descriptions left empty, nothing validated); sharedData: the
-    // shared data module whose VIN explosion decodes the deals' vehicles (nullptr: none decoded).
-    explicit TdmCustomImport(TdmProcess* process, kyx::db::Session* session = nullptr, TdmDDV* sharedData = nullptr,
+    // them (nullptr: none drawn, names and plate descriptions left empty, nothing validated); session: the
+    // databases whose company database takes the deals; sharedData: the shared data module whose VIN explosion
+    // decodes the deals' vehicles (nullptr: none decoded).
+    explicit TdmCustomImport(TdmProcess* process, kyx::db::Session* session, TdmDDV* sharedData = nullptr,
                              QObject* parent = nullptr);
     ~TdmCustomImport() override;
 
@@ -145,7 +146,7 @@ class TdmdImport : public TdmCustomImport
 {
 public:
     // dictionary: the one whose field encryptor the imported registrations' owner fields are stored through.
-    explicit TdmdImport(TdmProcess* process, kyx::db::Session* session = nullptr,
+    explicit TdmdImport(TdmProcess* process, kyx::db::Session* session,
                         const TdmDataDictionary* dictionary = nullptr, TdmDDV* sharedData = nullptr,
                         QObject* parent = nullptr);
     ~TdmdImport() override;

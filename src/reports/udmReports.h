@@ -19,7 +19,7 @@ class TdmReports : public TdmXOQReports, public IReportService
 public:
     // printerIniFileName: the printer INI the reports print by and the Options screen writes (empty: the one of
     // the context's data root).
-    explicit TdmReports(kyx::db::Session* session = nullptr, std::unique_ptr<IReportContext> context = nullptr,
+    explicit TdmReports(kyx::db::Session* session, std::unique_ptr<IReportContext> context = nullptr,
                         const TdmDataDictionary* dictionary = nullptr, const QString& printerIniFileName = QString(),
                         QObject* parent = nullptr);
     ~TdmReports() override;

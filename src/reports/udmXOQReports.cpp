@@ -72,7 +72,7 @@ std::optional<LookupSpec> SpecOf(TLookupType type)
 
 TdmXOQReports::TdmXOQReports(const QString& name, kyx::db::Session* session, std::unique_ptr<IReportContext> context,
                              const TdmDataDictionary* dictionary, QObject* parent)
-    : TDataModule(name, parent), m_session(session ? session : kyx::db::Session::Default()),
+    : TDataModule(name, parent), m_session(session),
       m_context(context ? std::move(context) : MakeApplicationReportContext(nullptr)),
       m_cipher(dictionary != nullptr ? dictionary->cebDMD : nullptr)
 {

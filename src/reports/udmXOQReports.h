@@ -53,7 +53,7 @@ enum TLookupType {
 class TdmXOQReports : public TDataModule
 {
 public:
-    // session: the databases (nullptr: the default session); context: the workstation (nullptr: one without an application object);
+    // session: the databases the reports read; context: the workstation (nullptr: one without an application object);
     // dictionary: the one whose field encryptor the enciphered owner columns are read through (nullptr: none).
     TdmXOQReports(const QString& name, kyx::db::Session* session, std::unique_ptr<IReportContext> context,
                   const TdmDataDictionary* dictionary, QObject* parent);

@@ -1,6 +1,7 @@
 // The program's data modules are handed the services of the modules made before them: the action hub's reports
 // window asks the agreement lists of the session module it was given, and says so when it was given none.
 #include "Lib/dictionary/uDMDataDictionary.h"
+#include "admin/calendar/CalendarFixture.h"
 #include "Lib/encryption/CDVEncBase.h"
 #include "datamodules/StandardDataModules.h"
 #include "datamodules/TdmdPIM.h"
@@ -274,6 +275,48 @@ TEST_F(StandardModulesOverAppTest, TheRemindersFollowTheClerkOfTheApplicationObj
     alone->InitializeAlarm();
     EXPECT_EQ(alone->ReminderUser(), QString());
     EXPECT_FALSE(alone->Alarm().Timer().isActive());
+}
+
+// The modules that keep rows in the program's databases are handed, by their makers, the databases the
+// application object opened: the calendar stores its appointments there, the deal import and the reports bind
+// their tables to them.
+TEST_F(StandardModulesOverAppTest, TheModulesWorkOnTheDatabasesTheApplicationObjectOpened)
+{
+    TCustomKYXApplication app;
+    ASSERT_EQ(StartDeclining(app), TCustomKYXApplication::TStartResult::Started);
+    kyx::db::Session* databases = app.DatabaseSession();
+    ASSERT_NE(databases, nullptr);
+    using TDatasetOf = kyx::db::Dataset& (*)(TDataModule&);
+    const struct {
+        const char* module;
+        TDatasetOf datasetOf;
+    } cases[] = {
+        {"dmdImport", [](TDataModule& m) -> kyx::db::Dataset& { return *dynamic_cast<TdmdImport&>(m).tblRegt; }},
+        {"dmdImport", [](TDataModule& m) -> kyx::db::Dataset& { return *dynamic_cast<TdmdImport&>(m).tblRegtImport; }},
+        {"dmReports", [](TDataModule& m) -> kyx::db::Dataset& { return dynamic_cast<TdmReports&>(m).Query(); }},
+        {"dmReports", [](TDataModule& m) -> kyx::db::Dataset& { return dynamic_cast<TdmReports&>(m).qryLookup(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.module);
+        const std::unique_ptr<TDataModule> module = CreateStandardDataModule(QLatin1String(c.module), false, &app);
+        ASSERT_NE(module, nullptr);
+        EXPECT_EQ(&c.datasetOf(*module).GetSession(), databases);
+    }
+
+    caltest::createAppointmentTables(*databases);
+    app.SetUserId(QStringLiteral("CLERK7"));
+    const std::unique_ptr<TDataModule> module = CreateStandardDataModule(QStringLiteral("dmdPIM"), false, &app);
+    auto* calendar = dynamic_cast<TdmdPIM*>(module.get());
+    ASSERT_NE(calendar, nullptr);
+    calendar->InitializeAlarm();
+    const QDateTime start = QDateTime(QDate(2031, 6, 17), QTime(10, 0));
+    const pim::TAppt appt =
+        calendar->Model().CreateAppt(QStringLiteral("CALL DEALER"), start, start.addSecs(3600), 15, true, true);
+    EXPECT_EQ(databases
+                  ->SelectValue(QStringLiteral("select UserId from Appointment where KeyId = ?"), {appt.KeyId},
+                                kyx::db::Session::dbData)
+                  .toString(),
+              QStringLiteral("CLERK7"));
 }
 
 // Backup, restore and table repair close the windows through the session module and the data through what the

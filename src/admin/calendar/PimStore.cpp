@@ -42,10 +42,9 @@ TPimStore::TPimStore(Session* session) : m_session(session) {}
 
 Session& TPimStore::Db() const
 {
-    Session* session = m_session != nullptr ? m_session : Session::Default();
-    if (session == nullptr)
+    if (m_session == nullptr)
         throw kyx::db::DbError(kyx::db::DbError::Kind::General, QStringLiteral("The data folder is not open."));
-    return *session;
+    return *m_session;
 }
 
 QString TPimStore::NewKeyId()

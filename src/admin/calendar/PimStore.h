@@ -34,8 +34,8 @@ struct TAppt {
 class TPimStore
 {
 public:
-    // Without a session: the program's default session at each use.
-    explicit TPimStore(kyx::db::Session* session = nullptr);
+    // session: the databases whose DATA holds the appointments (nullptr: none; every use throws).
+    explicit TPimStore(kyx::db::Session* session);
 
     // A new key, unique across workstations without a shared counter.
     static QString NewKeyId();

@@ -32,7 +32,7 @@ bool closeData(ClosedData& state, TCustomKYXApplication* app)
 {
     state = {};
     bool ok = OpenAllData(state.datasets, nullptr, adminDataErrorLog(app));
-    if (kyx::db::Session* session = kyx::db::Session::Default()) {
+    if (kyx::db::Session* session = app != nullptr ? app->DatabaseSession() : nullptr) {
         for (const QString& name : session->DatabaseNames())
             state.databases << qMakePair(name, session->Folder(name));
         for (auto it = state.databases.crbegin(); it != state.databases.crend(); ++it) {
@@ -52,7 +52,7 @@ bool reopenData(ClosedData& state, TCustomKYXApplication* app)
     if (!state.closed)
         return true;
     bool ok = true;
-    if (kyx::db::Session* session = kyx::db::Session::Default()) {
+    if (kyx::db::Session* session = app != nullptr ? app->DatabaseSession() : nullptr) {
         for (const auto& [name, folder] : std::as_const(state.databases)) {
             try {
                 if (!session->IsOpen(name))
@@ -137,9 +137,8 @@ TBackupScope CurrentBackupScope(TCustomKYXApplication* app)
     return scope;
 }
 
-std::optional<TPgServer> CurrentDatabaseServer()
+std::optional<TPgServer> CurrentDatabaseServer(const kyx::db::Session* session)
 {
-    const kyx::db::Session* session = kyx::db::Session::Default();
     const auto* server = session ? dynamic_cast<const kyx::db::PgEngine*>(&session->GetEngine()) : nullptr;
     if (!server)
         return std::nullopt;

@@ -14,6 +14,10 @@
 class ISessionAdmin;
 class TCustomKYXApplication;
 class TdmDataDictionary;
+namespace kyx::db
+{
+class Session;
+}
 
 // An environment over the live program; each part is present only when the program has it (the window closing
 // only with a session module, the dictionary's checks only with a dictionary; both must outlive the environment).
@@ -21,8 +25,8 @@ TAdminEnvironment ProgramAdminEnvironment(TCustomKYXApplication* app, ISessionAd
                                           TdmDataDictionary* dictionary);
 // The data root, company folder and id of the current company (CompanyId 0 when there is none).
 TBackupScope CurrentBackupScope(TCustomKYXApplication* app);
-// The database server the program's session works on, as it connects there; none on the embedded files.
-std::optional<TPgServer> CurrentDatabaseServer();
+// The database server the session works on, as it connects there; none on the embedded files or without one.
+std::optional<TPgServer> CurrentDatabaseServer(const kyx::db::Session* session);
 
 // The whole-folder log purge of the daily pass, when due by the workstation's settings; the number of logs
 // deleted (the last purge date is set when it ran).

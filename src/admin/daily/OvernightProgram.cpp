@@ -25,17 +25,6 @@
 
 using kyx::db::Session;
 
-namespace
-{
-Session& DefaultSession()
-{
-    Session* session = Session::Default();
-    if (!session)
-        throw std::runtime_error("No database session is open.");
-    return *session;
-}
-} // namespace
-
 int DeleteOldTemporaryFiles(const QString& folder)
 {
     QDir dir(folder);
@@ -90,6 +79,13 @@ TCustomKYXApplication& TProgramOvernightSteps::App() const
     return *m_app;
 }
 
+Session& TProgramOvernightSteps::Database() const
+{
+    if (m_database == nullptr)
+        throw std::runtime_error("No database session is open.");
+    return *m_database;
+}
+
 bool ClaimDailyPass(kyx::db::WorkstationLock& lock, QString& why)
 {
     try {
@@ -104,10 +100,9 @@ bool ClaimDailyPass(kyx::db::WorkstationLock& lock, QString& why)
 
 bool TProgramOvernightSteps::ClaimPass(QString& why)
 {
-    kyx::db::Session* session = kyx::db::Session::Default();
-    if (session == nullptr)
+    if (m_database == nullptr)
         return true; // no shared data to guard
-    m_pass = std::make_unique<kyx::db::WorkstationLock>(*session, kDailyPassLock);
+    m_pass = std::make_unique<kyx::db::WorkstationLock>(*m_database, kDailyPassLock);
     return ClaimDailyPass(*m_pass, why);
 }
 
@@ -118,14 +113,13 @@ void TProgramOvernightSteps::ReleasePass()
 
 std::optional<QDate> TProgramOvernightSteps::InstallationLastRun()
 {
-    Session* session = Session::Default();
-    return session == nullptr ? std::nullopt : ReadInstallationLastRun(*session);
+    return m_database == nullptr ? std::nullopt : ReadInstallationLastRun(*m_database);
 }
 
 void TProgramOvernightSteps::StoreInstallationLastRun(const QDate& day)
 {
-    if (Session* session = Session::Default())
-        ::StoreInstallationLastRun(*session, day);
+    if (m_database != nullptr)
+        ::StoreInstallationLastRun(*m_database, day);
 }
 
 namespace
@@ -226,7 +220,7 @@ void TProgramOvernightSteps::Cleanup()
 
 bool TProgramOvernightSteps::Backup(const TOvernightCompany&, const QString& zipPath)
 {
-    TBackupRestore work(m_admin, CurrentBackupScope(m_app), CurrentDatabaseServer());
+    TBackupRestore work(m_admin, CurrentBackupScope(m_app), CurrentDatabaseServer(m_database));
     const TAdminResult result = work.DoBackup(zipPath);
     if (!result.Ok)
         App().LogError(result.Message, QStringLiteral("Overnight"));
@@ -235,7 +229,8 @@ bool TProgramOvernightSteps::Backup(const TOvernightCompany&, const QString& zip
 
 bool TProgramOvernightSteps::FixAll(const TOvernightCompany& company)
 {
-    return RebuildCompany(m_admin, DefaultSession(), {company.Folder, App().BaseCompanyPath(), CurrentDatabaseServer()})
+    return RebuildCompany(m_admin, Database(),
+                          {company.Folder, App().BaseCompanyPath(), CurrentDatabaseServer(m_database)})
         .Ok;
 }
 
@@ -268,7 +263,7 @@ std::optional<QStringList> TProgramOvernightSteps::RecoverList(const QDate& from
 
 bool TProgramOvernightSteps::RegistrationComplete(const QString& control)
 {
-    return DefaultSession()
+    return Database()
                .SelectValue(QStringLiteral("select count(*) from Regt where Control = ? and TransactionStatus = 'T'"),
                             {control}, Session::dbCompany)
                .toLongLong() > 0;
@@ -276,7 +271,7 @@ bool TProgramOvernightSteps::RegistrationComplete(const QString& control)
 
 QStringList TProgramOvernightSteps::KnownInquiryReferences()
 {
-    Session& session = DefaultSession();
+    Session& session = Database();
     const QString sql = session
                             .Translate(QStringLiteral("select Reference from Inquiry union select Reference from "
                                                       "InquiryArch"),
@@ -334,7 +329,7 @@ bool TProgramOvernightSteps::BundleReports(const TOvernightCompany& company, con
 void TProgramOvernightSteps::DataMaintenance(const QString& job)
 {
     TCustomKYXApplication& app = App();
-    TDataMaintenance maintenance(DefaultSession(), Session::dbCompany,
+    TDataMaintenance maintenance(Database(), Session::dbCompany,
                                  [&app](TMsgDlgType kind, const QString& line) { app.Log(ltDaily, kind, line); });
     if (job == QStringLiteral("UpdateRegT"))
         maintenance.UpdateRegT(app.GetStationType(), m_now.date());

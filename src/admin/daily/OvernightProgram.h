@@ -19,7 +19,8 @@ class TdmProcess;
 class TdmReports;
 
 // The program's modules the steps work through. A module the program has not got is nullptr: the steps that need
-// it fail, except that without a session module no window is closed and the company database stays where it is.
+// it fail, except that without a session module no window is closed and the company database stays where it is,
+// and without the databases the pass is not guarded against another workstation's and keeps no installation day.
 struct TOvernightModules {
     IDealerIntegration* dealer = nullptr; // purges and posts the accounting
     ISessionAdmin* session = nullptr;     // closes the windows, points the company database at each company in turn
@@ -27,6 +28,7 @@ struct TOvernightModules {
     TdmProcess* process = nullptr;        // recovers the registrations and inquiries the host holds
     TdmHost* host = nullptr;              // the unattended session with the state host and its recovery list
     const TAdminEnvironment* admin = nullptr; // closes windows and datasets for the backup and the table repair
+    kyx::db::Session* database = nullptr;      // the program's databases: the pass's lock, repair, purges
 };
 
 class TProgramOvernightSteps : public IOvernightSteps
@@ -37,7 +39,7 @@ public:
     TProgramOvernightSteps(QDateTime now, TCustomKYXApplication* app, TOvernightModules modules = {})
         : m_now(std::move(now)), m_app(app), m_dealer(modules.dealer), m_session(modules.session),
           m_reports(modules.reports), m_process(modules.process), m_host(modules.host),
-          m_admin(modules.admin != nullptr ? *modules.admin : TAdminEnvironment{})
+          m_admin(modules.admin != nullptr ? *modules.admin : TAdminEnvironment{}), m_database(modules.database)
     {
     }
 
@@ -71,6 +73,8 @@ public:
 private:
     // The application object; throws when the steps have none.
     TCustomKYXApplication& App() const;
+    // The program's databases; throws when the steps have none.
+    kyx::db::Session& Database() const;
 
     QDateTime m_now;
     TCustomKYXApplication* m_app;
@@ -80,6 +84,7 @@ private:
     TdmProcess* m_process;
     TdmHost* m_host;
     TAdminEnvironment m_admin;
+    kyx::db::Session* m_database;
     std::unique_ptr<kyx::db::WorkstationLock> m_pass;
 };
 

@@ -94,6 +94,12 @@ std::optional<TPasswordChange> askPasswords(QWidget* parent)
     return TPasswordChange{oldPw->text(), newPw->text()};
 }
 
+// The databases the application object opened (none without one).
+kyx::db::Session* DatabaseOf(const TCustomKYXApplication* app)
+{
+    return app != nullptr ? app->DatabaseSession() : nullptr;
+}
+
 QString CompanyName(TCustomKYXApplication* app)
 {
     return app != nullptr && app->HasCompany() ? app->Company()->Name() : QString();
@@ -181,7 +187,7 @@ bool BackupCommand(TCustomKYXApplication* app, const TAdminEnvironment& env, QWi
     {
         BusyCursor busy;
         TfrmRestoreBackup progress(CompanyName(app), parent);
-        TBackupRestore work(env, scope, CurrentDatabaseServer());
+        TBackupRestore work(env, scope, CurrentDatabaseServer(DatabaseOf(app)));
         work.SetProgress(&progress);
         result = work.DoBackup(zipName);
     }
@@ -209,7 +215,7 @@ bool RestoreCommand(TCustomKYXApplication* app, const TAdminEnvironment& env, QW
     {
         BusyCursor busy;
         TfrmRestoreBackup progress(CompanyName(app), parent);
-        TBackupRestore work(env, scope, CurrentDatabaseServer());
+        TBackupRestore work(env, scope, CurrentDatabaseServer(DatabaseOf(app)));
         work.SetProgress(&progress);
         result = work.DoRestore(zipName);
     }
@@ -219,7 +225,7 @@ bool RestoreCommand(TCustomKYXApplication* app, const TAdminEnvironment& env, QW
 
 bool RebuildAllCommand(TCustomKYXApplication* app, const TAdminEnvironment& env, QWidget*)
 {
-    kyx::db::Session* session = kyx::db::Session::Default();
+    kyx::db::Session* session = DatabaseOf(app);
     if (!app || !app->HasCompany() || !session) {
         MessageDlg(kNoCompany, mtInformation, mbOK);
         return false;
@@ -228,7 +234,7 @@ bool RebuildAllCommand(TCustomKYXApplication* app, const TAdminEnvironment& env,
     {
         BusyCursor busy;
         result = RebuildCompany(env, *session,
-                                {app->Company()->CompanyPath(), app->BaseCompanyPath(), CurrentDatabaseServer()});
+                                {app->Company()->CompanyPath(), app->BaseCompanyPath(), CurrentDatabaseServer(session)});
     }
     MessageDlg(result.Message, result.Ok ? mtInformation : mtWarning, mbOK);
     for (const QString& warning : std::as_const(result.Warnings))
@@ -268,9 +274,10 @@ void DisplayBackupFileCommand(TCustomKYXApplication* app, QWidget* parent)
     }
 }
 
-bool RebuildTableIDCommand(const TAdminEnvironment& env, const QString& table, qint64 nextId)
+bool RebuildTableIDCommand(TCustomKYXApplication* app, const TAdminEnvironment& env, const QString& table,
+                           qint64 nextId)
 {
-    kyx::db::Session* session = kyx::db::Session::Default();
+    kyx::db::Session* session = DatabaseOf(app);
     if (session == nullptr || !env.KillAll || !env.KillAll())
         return false;
     TAdminResult result;

@@ -20,6 +20,7 @@ void UpdatePasswordCommand(TCustomKYXApplication* app, QWidget* parent = nullptr
 void DisplayBackupFileCommand(TCustomKYXApplication* app, QWidget* parent = nullptr);
 // Closes every other window, then gives the rows of a company table whose id repeats an earlier row's the next
 // ids from nextId; the outcome is told to the clerk. True when the table was repaired.
-bool RebuildTableIDCommand(const TAdminEnvironment& env, const QString& table, qint64 nextId);
+bool RebuildTableIDCommand(TCustomKYXApplication* app, const TAdminEnvironment& env, const QString& table,
+                           qint64 nextId);
 // Shows one of the application's logs.
 void DisplayTextFileCommand(TCustomKYXApplication* app, TLogType logType, bool allowClear, QWidget* parent = nullptr);

@@ -35,6 +35,7 @@ class TKyxDatasetModel;
 namespace kyx::db
 {
 class DataSource;
+class Session;
 }
 
 // What the host gives the frame besides the settings.
@@ -61,6 +62,9 @@ struct TOptionsHost {
     // The program's application object, whose settings the frame shows and stores (it outlives the frame;
     // nullptr: a frame made outside the program, which reads the defaults and stores nothing of the program's).
     TCustomKYXApplication* app = nullptr;
+    // The databases whose company station table the Station page edits and whose test row the dialog's test
+    // certificate prints (they outlive the frame; nullptr: no station grid and no test certificate).
+    kyx::db::Session* session = nullptr;
 };
 
 // A hosted page whose edits wait for OK: SaveSettings hands them on, Cancel (the page simply going) drops them.

@@ -480,7 +480,7 @@ void TfraOptions::LoadStation()
                        static_cast<QWidget*>(grbStations)})
         w->setEnabled(false);
     TCustomKYXApplication* app = App();
-    kyx::db::Session* session = kyx::db::Session::Default();
+    kyx::db::Session* session = m_host.session;
     // The wizard sets up a company that is not stored yet: it has no station table to show.
     if (m_inWelcome || app == nullptr || !app->HasCompany() || session == nullptr ||
         !session->IsOpen(kyx::db::Session::dbCompany) ||

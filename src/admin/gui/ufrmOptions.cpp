@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 TfrmOptions::TfrmOptions(TOptionsHost host, IReportService* reports, QWidget* parent)
-    : QDialog(parent), m_reports(reports)
+    : QDialog(parent), m_reports(reports), m_session(host.session)
 {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));
@@ -42,8 +42,7 @@ void TfrmOptions::TestPrinter()
 {
     if (!fraOptions->SaveSettings())
         return;
-    kyx::db::Session* session = kyx::db::Session::Default();
-    if (session == nullptr || m_reports == nullptr ||
-        kyx::options::PrintTestCertificate(*session, *m_reports) == rsFailed)
+    if (m_session == nullptr || m_reports == nullptr ||
+        kyx::options::PrintTestCertificate(*m_session, *m_reports) == rsFailed)
         MessageDlg(QStringLiteral("The test certificate could not be printed."), mtError, mbOK);
 }

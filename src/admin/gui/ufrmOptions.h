@@ -22,4 +22,5 @@ private:
     void TestPrinter();
 
     IReportService* m_reports;
+    kyx::db::Session* m_session; // the host's: the test row is read there
 };

@@ -120,10 +120,9 @@ private:
 
 kyx::db::Session& TRecUtils::Session() const
 {
-    kyx::db::Session* session = m_session != nullptr ? m_session : kyx::db::Session::Default();
-    if (session == nullptr)
+    if (m_session == nullptr)
         throw kyx::db::DbError(kyx::db::DbError::Kind::General, QStringLiteral("No database session is open"));
-    return *session;
+    return *m_session;
 }
 
 void TRecUtils::InsertCommon(const QString& fromDb, const QString& src, const QString& toDb, const QString& dest,

@@ -20,8 +20,9 @@ class TdmDataDictionary;
 class TRecUtils
 {
 public:
-    // session: where the table operations open their folders (nullptr: the program's session).
-    explicit TRecUtils(kyx::db::Session* session = nullptr) : m_session(session) {}
+    // session: where the table operations on folders open them (nullptr: none, and they throw); the record and
+    // structure operations work through the datasets they are handed.
+    explicit TRecUtils(kyx::db::Session* session) : m_session(session) {}
 
     // Dest into edit mode (unless it is inserting already), every common field copied, Dest posted. A field that
     // cannot be copied is reported ("CopyRecord error: " + field name) and the copy goes on.

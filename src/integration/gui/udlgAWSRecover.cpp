@@ -230,7 +230,7 @@ TdmdAWS::Environment ProgramWebSuiteEnvironment(TCustomKYXApplication* app, cons
     if (app == nullptr)
         throw std::runtime_error("The application object is not available.");
     TdmdAWS::Environment env;
-    env.Session = kyx::db::Session::Default();
+    env.Session = app->DatabaseSession();
     env.Database = kyx::db::Session::dbCompany;
     env.Encryptor = dictionary != nullptr ? dictionary->cebDMD : nullptr;
     env.DefaultServerName = app->GetAdpProductServerName();
@@ -240,7 +240,7 @@ TdmdAWS::Environment ProgramWebSuiteEnvironment(TCustomKYXApplication* app, cons
 
 void DoAWSRecover(TCustomKYXApplication* app, const TdmDataDictionary* dictionary)
 {
-    if (app == nullptr || !kyx::db::Session::Default())
+    if (app == nullptr || app->DatabaseSession() == nullptr)
         return;
     TdmdAWS data(ProgramWebSuiteEnvironment(app, dictionary));
     if (!data.GetEnabled())

@@ -184,8 +184,8 @@ protected:
         ASSERT_EQ(process->execTransmit(row, kyx::rtTitle, messages), TTransmitResult::Accepted);
         row.Delete();
     }
-    // The program's modules the steps are handed.
-    TOvernightModules modules() const { return {.process = process.get(), .host = host.get()}; }
+    // The program's modules the steps are handed, and the test's databases as the program's.
+    TOvernightModules modules() { return {.process = process.get(), .host = host.get(), .database = &session}; }
     QByteArray recoverFile() const
     {
         QFile f(folder + QStringLiteral("/Recover.txt"));
@@ -277,14 +277,9 @@ TEST_F(OvernightRecovery, AListTheHostDidNotGiveFailsTheHostStep)
         bool fails;
     };
     const Case cases[] = {{"none", 'A', false}, {"drop", 'A', true}, {"garbage", 'A', true}, {"drop", 'I', true}};
-    // The inquiry references are read through the default session: here, the one that holds the test tables (and
-    // the company table the pass reads and writes).
+    // The inquiry references are read through the databases the steps are handed: here, the session that holds
+    // the test tables (and the company table the pass reads and writes).
     session.OpenDatabase(Session::dbData, data);
-    struct DefaultSession {
-        Session* program = Session::Default();
-        explicit DefaultSession(Session& test) { Session::SetDefault(&test); }
-        ~DefaultSession() { Session::SetDefault(program); }
-    } useTestTables(session);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fault) + " on " + c.on);
         // Each case is the day's first pass: on the server the installation keeps the day of the last one, which

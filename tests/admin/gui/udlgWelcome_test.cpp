@@ -36,7 +36,6 @@ protected:
                                 scratch.file(QStringLiteral("prog/CDV_Profile.txt"))));
         session.OpenDatabase(Session::dbData, data);
         kyxtest::CreateCompanyTable(session);
-        Session::SetDefault(&session);
         scratch.write(QStringLiteral("common/XOQKYX/XOCONFIG.INI"), "[APPLICATION]\r\nFilePurgeDays=45\r\n");
         app = std::make_unique<TCustomKYXApplication>();
         ASSERT_EQ(StartDeclining(*app), TCustomKYXApplication::TStartResult::Started);
@@ -49,15 +48,15 @@ protected:
     {
         ddv.reset();
         app.reset();
-        Session::SetDefault(nullptr);
         TDialogService::Instance().Reset();
         ProgramFolderTest::TearDown();
     }
     // The program's options over the test's application object.
-    TOptionsHost Host() const
+    TOptionsHost Host()
     {
         TOptionsHost host;
         host.app = app.get();
+        host.session = &session;
         return host;
     }
     int companies() { return session.SelectValue(QStringLiteral("select count(*) from \"Company.db\""), {}, Session::dbData).toInt(); }

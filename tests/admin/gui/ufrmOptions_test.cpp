@@ -2,6 +2,7 @@
 // rules, a time the daily pass would not keep is refused, and the station type changes only after the code.
 #include "Lib/validation/CDVComboItems.h"
 #include "admin/gui/ufrmOptions.h"
+#include "framework/cServices.h"
 #include "platform/report/PrintSpooler.h"
 #include "reports/cKYXPrinters.h"
 #include "platform/db/Schema.h"
@@ -39,7 +40,6 @@ protected:
         session.ExecSQL(QStringLiteral("insert into Company.db (Id, Name1, XOQCode, CompType) "
                                        "values (2, 'Keystone Auto', 'KEY00002', 'D')"),
                         {}, Session::dbData);
-        Session::SetDefault(&session);
         scratch.write(QStringLiteral("common/XOQKYX/XOCONFIG.INI"),
                       "[APPLICATION]\r\nActiveCompanyId=2\r\nStationType=4\r\nRegPurgeDays=200\r\n"
                       "NextDailyProcessingTime=12/24/2026 01:10:00 AM\r\n");
@@ -50,7 +50,6 @@ protected:
     void TearDown() override
     {
         app.reset();
-        Session::SetDefault(nullptr);
         TDialogService::Instance().Reset();
         ProgramFolderTest::TearDown();
     }
@@ -59,6 +58,7 @@ protected:
     {
         TOptionsHost host;
         host.app = app.get();
+        host.session = &session;
         host.askAccessCode = [this] { return accessGiven; };
         return host;
     }
@@ -386,6 +386,46 @@ TEST_F(OptionsStationGridTest, NamesInCapitalsTerminalRequiredFirstRowKept)
     EXPECT_EQ(stored("select Name || '/' || IvTerminalId from STATIONS.DB where IvStationIdCode = 2"),
               QStringLiteral("DESK TWO/T0000002"));
     EXPECT_EQ(stored("select Name from STATIONS.DB where IvStationIdCode = 1"), QStringLiteral("THIS STATION"));
+    EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'|').toStdString();
+}
+
+// "Test Printer" prints the certificate of the test row in the databases the host hands the dialog; without them
+// the clerk is told that it could not be printed.
+TEST_F(OptionsStationGridTest, TheTestCertificateComesFromTheDatabasesTheHostHands)
+{
+    CreateTable(session, Session::dbCompany, QStringLiteral("RegtTest.db"),
+                {{QStringLiteral("ID"), ftAutoInc, 0, false},
+                 {QStringLiteral("Control"), ftString, 20, false},
+                 {QStringLiteral("TransactionStatus"), ftString, 1, false}},
+                {{QString(), QStringLiteral("ID"), ixPrimary | ixUnique}});
+    // Notes the test rows as they stand while the certificate prints.
+    struct TSeeingReports : IReportService {
+        std::function<QString()> rows;
+        QStringList printed;
+        void setReportSource(TReportSource) override {}
+        TReportReturnStatus executeReport(TReportType, const QStringList& keys, const QStringList*, TReportDestination,
+                                          int, int, int, QWidget*) override
+        {
+            printed << keys.join(u',') + QLatin1Char(' ') + rows();
+            return rsSuccessful;
+        }
+        TDealerInfo dealerInfo() const override { return {}; }
+    };
+    for (const bool handed : {true, false}) {
+        SCOPED_TRACE(handed ? "databases handed" : "none handed");
+        TSeeingReports reports;
+        reports.rows = [this] { return stored("select Control || '/' || TransactionStatus from RegtTest"); };
+        TOptionsHost host = Host();
+        if (!handed)
+            host.session = nullptr;
+        TfrmOptions dialog(host, &reports);
+        if (!handed)
+            svc.QueueAnswer(mrOk, QStringLiteral("The test certificate could not be printed."));
+        dialog.fraOptions->btnTest->click();
+        EXPECT_EQ(reports.printed, handed ? QStringList{QStringLiteral("TEST TEST/T")} : QStringList{});
+        EXPECT_EQ(svc.PendingAnswers(), 0);
+        EXPECT_EQ(stored("select count(*) from RegtTest"), QStringLiteral("0"));
+    }
     EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'|').toStdString();
 }
 

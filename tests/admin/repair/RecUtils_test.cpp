@@ -62,7 +62,7 @@ protected:
     std::unique_ptr<Table> liveTable, archiveTable;
     Table& live() { return *liveTable; }
     Table& archive() { return *archiveTable; }
-    TRecUtils utils;
+    TRecUtils utils{nullptr}; // the record operations work on the tables alone
 };
 
 TEST_F(RecUtilsTest, MoveAppendCopiesTheCommonFieldsUnderANewIdAndThenDeletesTheSource)
@@ -222,7 +222,7 @@ protected:
     static QString Text(const DbError& e) { return QString::fromUtf8(e.what()); }
 
     std::unique_ptr<Table> table;
-    TRecUtils utils;
+    TRecUtils utils{nullptr}; // the structure operations work through the table's own session
 };
 
 TEST_F(RecUtilsStructureTest, ALongerColumnKeepsRowsIndexesAndDefaultsAndTheTableReopens)
