@@ -52,20 +52,20 @@ void BindMultiValueDialog()
     TdmDDV::SetMultiValueDialog(RunMultiValueDialog);
 }
 
-// One step of the start: the data module that implements a service, what its engine is handed before the module
-// is made (it may ask while it starts) and what is taken back once the module went.
+// One step of the start: the data module that implements a service and what its engine is handed before the
+// module is made (it may ask while it starts).
 struct TServiceStep {
     QLatin1String module;
     void (*before)() = nullptr;
-    void (*afterRelease)() = nullptr;
 };
 
-// The program's services, in the order they are made; each module finds the services of those above it.
+// The program's services, in the order they are made; each module finds the services of those above it. Before
+// them all the root builds the web-service gateway (CreateWebServices), which every module is handed.
 const TServiceStep kServiceSteps[] = {
     {QLatin1String("dmDataDictionary")}, // the data dictionary over the shared databases
     {QLatin1String("dmDDV"), &BindMultiValueDialog}, // the validation engine
     // The log-on makes each session a new VIN decoder facade, which decodes through the web gateway first.
-    {QLatin1String("dmdParent"), &InstallVinWebService, &UninstallVinWebService}, // session administration
+    {QLatin1String("dmdParent")}, // session administration
     {QLatin1String("dmdPIM")}, // the calendar
     {QLatin1String("dmProcess")}, // transaction processing
     {QLatin1String("dmHost")}, // the state host link
@@ -74,14 +74,6 @@ const TServiceStep kServiceSteps[] = {
     {QLatin1String("dmdImport")}, // the deal import
     {QLatin1String("dmdAI")}, // the dealer integration
 };
-
-const TServiceStep* StepOf(const QString& module)
-{
-    for (const TServiceStep& step : kServiceSteps)
-        if (module == step.module)
-            return &step;
-    return nullptr;
-}
 
 // The interactive debit summary asks the clerk for its format in a box over the main window; reports sent to
 // the window open in the preview.
@@ -142,8 +134,8 @@ void BindHostDialogs(const TMainWindowLink& main)
 
 } // namespace
 
-TCompositionRoot::TCompositionRoot(TDataModuleFactory create, TBuildStep step)
-    : m_create(std::move(create)), m_step(std::move(step))
+TCompositionRoot::TCompositionRoot(TDataModuleFactory create, TBuildStep step, TWebServicesMaker makeWebServices)
+    : m_create(std::move(create)), m_step(std::move(step)), m_makeWebServices(std::move(makeWebServices))
 {
 }
 
@@ -163,8 +155,20 @@ const QStringList& DataModuleOrder()
     return order;
 }
 
+// The web-service gateway: the web services library, the host library's credentials and the credential cache,
+// which the session administration, transaction processing, the hub's screens, the deal import and the dealer
+// integration call.
+void TCompositionRoot::CreateWebServices()
+{
+    if (m_webServices || !m_makeWebServices)
+        return;
+    Step(QStringLiteral("create webServices"));
+    m_webServices = m_makeWebServices();
+}
+
 QString TCompositionRoot::CreateDataModules(TCustomKYXApplication* app)
 {
+    CreateWebServices();
     for (const TServiceStep& step : kServiceSteps) {
         const QString name = step.module;
         Step(QStringLiteral("create ") + name);
@@ -172,14 +176,11 @@ QString TCompositionRoot::CreateDataModules(TCustomKYXApplication* app)
             step.before();
         std::unique_ptr<TDataModule> module =
             m_create ? m_create(
-                           name, app, [this](const QString& built) { return DataModule(built); }, MainWindow())
+                           name, app, [this](const QString& built) { return DataModule(built); }, MainWindow(),
+                           m_webServices.get())
                      : nullptr;
-        if (!module) {
-            // What was handed over for it goes with the module that never came.
-            if (step.afterRelease)
-                step.afterRelease();
+        if (!module)
             return name;
-        }
         BindProcessingWindows(*module);
         BindReportDialogs(*module, MainWindow());
         BindImportDialogs(*module);
@@ -245,10 +246,7 @@ void TCompositionRoot::Release(std::vector<std::unique_ptr<TDataModule>>::iterat
     Step(QStringLiteral("release ") + (*it)->Name());
     std::unique_ptr<TDataModule> module = std::move(*it);
     m_modules.erase(it);
-    const TServiceStep* step = StepOf(module->Name());
     module.reset();
-    if (step != nullptr && step->afterRelease)
-        step->afterRelease();
 }
 
 void TCompositionRoot::Step(const QString& step) const

@@ -6,8 +6,9 @@
 //
 // TProgramWideServices binds what lives as long as the process (the widgets behind the dialog service, the
 // report preview, the report of a worker's exception, the busy indicator of host exchanges). TCompositionRoot
-// builds one run's graph: the data modules in their start-up order with the services each implements, the
-// validation layer over the shared data module, then the main window with the host library's dialogs.
+// builds one run's graph: the web-service gateway, the data modules in their start-up order with the services each
+// implements, the validation layer over the shared data module, then the main window with the host library's
+// dialogs.
 #include "framework/cDataModule.h"
 #include "framework/cServices.h"
 
@@ -21,6 +22,7 @@
 class TCustomKYXApplication;
 class TfrmParent;
 class TExchangeBusyIndicator;
+class TWebServiceGateway;
 
 class TProgramWideServices
 {
@@ -44,25 +46,31 @@ using TBuiltModule = std::function<TDataModule*(const QString& name)>;
 // The main window, which the root attaches once every data module is made: nullptr before that and after it went.
 using TMainWindowLink = TServiceLink<TfrmParent>;
 // Makes the data module of that name, handing it what it needs of the application object (nullptr: none), the
-// modules built and the main window it opens its windows over (nullptr when it cannot be made).
+// modules built, the main window it opens its windows over and the web-service gateway (nullptr: none; it outlives
+// the module). nullptr when it cannot be made.
 using TDataModuleFactory = std::function<std::unique_ptr<TDataModule>(
-    const QString& name, TCustomKYXApplication* app, const TBuiltModule& built, const TMainWindowLink& mainWindow)>;
+    const QString& name, TCustomKYXApplication* app, const TBuiltModule& built, const TMainWindowLink& mainWindow,
+    TWebServiceGateway* webServices)>;
+// Makes the web-service gateway of a run (the program's: MakeProgramWebServiceGateway).
+using TWebServicesMaker = std::function<std::unique_ptr<TWebServiceGateway>()>;
 // Told each step of building and releasing ("create dmDDV", "release dmdAI").
 using TBuildStep = std::function<void(const QString& step)>;
 
 class TCompositionRoot
 {
 public:
-    explicit TCompositionRoot(TDataModuleFactory create, TBuildStep step = {});
+    // makeWebServices: the gateway's maker (none: the modules are handed no gateway).
+    explicit TCompositionRoot(TDataModuleFactory create, TBuildStep step = {}, TWebServicesMaker makeWebServices = {});
     // Releases what is still built, in reverse order.
     ~TCompositionRoot();
     TCompositionRoot(const TCompositionRoot&) = delete;
     TCompositionRoot& operator=(const TCompositionRoot&) = delete;
 
-    // Runs the program's service steps in order: each module's dialogs and services are bound before it is
-    // made, and the factory hands it the application object (app, which outlives the modules; nullptr: none)
-    // and the modules built so far (and a look-up of those built later). Then the validation layer is wired to
-    // the shared data module. The name of the module that could not be made; empty when all were.
+    // Runs the program's service steps in order: first the web-service gateway is built (once; it lives as long
+    // as the root), then each module's dialogs and services are bound before it is made, and the factory hands it
+    // the application object (app, which outlives the modules; nullptr: none), the modules built so far (and a
+    // look-up of those built later) and the gateway. Then the validation layer is wired to the shared data module.
+    // The name of the module that could not be made; empty when all were.
     QString CreateDataModules(TCustomKYXApplication* app);
     // Child screens open in the main window's area; the host library's dialogs open over it (a setup they accept
     // is kept in the main window's application object), and a second start brings it forward.
@@ -80,13 +88,20 @@ public:
     QStringList DataModuleNames() const;
     // The main window while it is attached; the link outlives the root (and then finds none).
     TMainWindowLink MainWindow() const;
+    // The web-service gateway built by CreateDataModules (nullptr before, or without a maker); it lives as long as
+    // the root, which outlives every module and window it is handed to.
+    TWebServiceGateway* WebServices() const { return m_webServices.get(); }
 
 private:
     void Release(std::vector<std::unique_ptr<TDataModule>>::iterator it);
     void Step(const QString& step) const;
+    void CreateWebServices();
 
     TDataModuleFactory m_create;
     TBuildStep m_step;
+    TWebServicesMaker m_makeWebServices;
+    // Declared before the modules: it goes after them.
+    std::unique_ptr<TWebServiceGateway> m_webServices;
     // Shared with the links handed out, which the host library keeps for the life of the process.
     std::shared_ptr<QPointer<TfrmParent>> m_mainWindow = std::make_shared<QPointer<TfrmParent>>();
     std::vector<std::unique_ptr<TDataModule>> m_modules;

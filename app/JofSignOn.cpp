@@ -23,9 +23,11 @@ TJofSignOnOutcome JofSignOnOutcome(const TJOFParams& p)
     return JofAnswer(p);
 }
 
-TJofSignOn::TJofSignOn(TCustomKYXApplication* app)
-    : Send([](TJOFParams& p) { SendToJOFCall(p); }), NewParams([] { return NewJOFParams(CacheValue()); }),
-      Context([app] { return JofLinkContextFromApplication(app); }), OutputQueue([app](const QString& region) {
+TJofSignOn::TJofSignOn(TCustomKYXApplication* app, TWebServiceGateway& webServices)
+    : Send([&webServices](TJOFParams& p) { webServices.SendToJOFCall(p); }),
+      NewParams([&webServices] { return webServices.NewJOFParams(); }),
+      Context([app, &webServices] { return JofLinkContextFromApplication(app, &webServices.Credentials()); }),
+      OutputQueue([app](const QString& region) {
           // The service's queues are its own configuration, kept in the workstation settings (empty when not set).
           if (app == nullptr)
               return QString();

@@ -57,9 +57,9 @@ QIcon TrayIcon(int index)
 } // namespace
 
 TfrmParent::TfrmParent(const QString& title, ISessionAdmin* session, IDealerIntegration* dealer, const TdmDDV* ddv,
-                       QWidget* parent)
-    : TCustomParentForm(parent), m_session(session), m_dealer(dealer), m_ddv(ddv), m_band(new QLabel),
-      m_msgBar(new TMessageBarPanel), m_dailyPass(DailyPassHooks(session))
+                       TWebServiceGateway* webServices, QWidget* parent)
+    : TCustomParentForm(parent), m_session(session), m_dealer(dealer), m_ddv(ddv), m_webServices(webServices),
+      m_band(new QLabel), m_msgBar(new TMessageBarPanel), m_dailyPass(DailyPassHooks(session))
 {
     setObjectName(QStringLiteral("frmParent"));
     setWindowTitle(title);
@@ -347,7 +347,8 @@ void TfrmParent::BringForward()
 
 void TfrmParent::JofSignOn()
 {
-    TJofSignOn(App()).Run();
+    if (m_webServices != nullptr)
+        TJofSignOn(App(), *m_webServices).Run();
 }
 
 void TfrmParent::ImportDeals()

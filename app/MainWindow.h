@@ -17,6 +17,7 @@ class QSystemTrayIcon;
 class TCustomKYXApplication;
 class TMessageBarPanel;
 class TdmDDV;
+class TWebServiceGateway;
 
 class TfrmParent : public TCustomParentForm
 {
@@ -29,10 +30,12 @@ public:
 
     // session: the session module, which logs on, shows the options and runs the daily pass (nullptr: none, and
     // no log-on succeeds); dealer: the dealer integration, whose accounting interface enables the "Accounting"
-    // button (nullptr: none); ddv: the shared data module, whose image lists the window shows (nullptr: none).
+    // button (nullptr: none); ddv: the shared data module, whose image lists the window shows (nullptr: none);
+    // webServices: the web-service gateway the Jof sign-on goes through (nullptr: none, and it does nothing).
     // All outlive the window.
     explicit TfrmParent(const QString& title, ISessionAdmin* session = nullptr, IDealerIntegration* dealer = nullptr,
-                        const TdmDDV* ddv = nullptr, QWidget* parent = nullptr);
+                        const TdmDDV* ddv = nullptr, TWebServiceGateway* webServices = nullptr,
+                        QWidget* parent = nullptr);
     ~TfrmParent() override;
 
     // The log-on (cancel allowed or not); the status bar shows station, user and company afterwards,
@@ -86,6 +89,7 @@ private:
     ISessionAdmin* m_session;
     IDealerIntegration* m_dealer;
     const TdmDDV* m_ddv;
+    TWebServiceGateway* m_webServices;
     QLabel* m_band;
     TMessageBarPanel* m_msgBar;
     QTimer m_dailyTimer;

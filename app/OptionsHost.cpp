@@ -16,6 +16,7 @@
 #include "integration/gui/ufrmAIPostTmpltDef.h"
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
+#include "screens/maint/ufraCompany.h"
 
 #include <QAction>
 #include <QApplication>
@@ -131,7 +132,7 @@ QWidget* WebSuitePage(TCustomKYXApplication* app, const TdmDataDictionary* dicti
 }
 
 QWidget* AccountingPage(TfraAIOptions::Kind kind, TCustomKYXApplication* app, const TMainWindowLink& mainWindow,
-                        const TdmDataDictionary* dictionary, QWidget* parent)
+                        const TdmDataDictionary* dictionary, TWebServiceGateway* webServices, QWidget* parent)
 {
     auto* page = new TOwningPage<TdmdAI>(
         std::make_unique<TdmdAI>(ProgramAIEnvironment(app, dictionary)), parent);
@@ -147,8 +148,8 @@ QWidget* AccountingPage(TfraAIOptions::Kind kind, TCustomKYXApplication* app, co
             EditPostingTemplates(*page->data, kind == TfraAIOptions::Kind::Adp ? kyx::ai::TDms::Adp : kyx::ai::TDms::Rr,
                                  page);
     };
-    links.run = [app, page, dictionary](TAcctInterfaceProcessType job) {
-        RunAccountingInterface(app, dictionary, job, job == aiSend, QString(), page);
+    links.run = [app, page, dictionary, webServices](TAcctInterfaceProcessType job) {
+        RunAccountingInterface(app, dictionary, webServices, job, job == aiSend, QString(), page);
     };
     page->layout()->addWidget(new TfraAIOptions(kind, *page->data, links, page));
     return page;
@@ -162,7 +163,8 @@ std::function<QWidget*(QWidget*)> Lazy(std::function<QWidget*(QWidget*)> make)
 } // namespace
 
 TOptionsHost ProgramOptionsHost(TCustomKYXApplication* app, const TMainWindowLink& mainWindow,
-                                const TdmDataDictionary* dictionary, const TdmDDV* ddv, const TKYXPrinters* printers)
+                                const TdmDataDictionary* dictionary, const TdmDDV* ddv, const TKYXPrinters* printers,
+                                TWebServiceGateway* webServices)
 {
     TOptionsHost host;
     host.app = app;
@@ -182,20 +184,21 @@ TOptionsHost ProgramOptionsHost(TCustomKYXApplication* app, const TMainWindowLin
     if (app != nullptr && app->HasCompany() && host.session != nullptr) {
         host.webSuitePage = Lazy([app, dictionary](QWidget* parent) { return WebSuitePage(app, dictionary, parent); });
         host.webSuiteChosen = [app, dictionary](bool chosen) { WebSuiteChosen(app, dictionary, chosen); };
-        host.adpPage = Lazy([app, mainWindow, dictionary](QWidget* parent) {
-            return AccountingPage(TfraAIOptions::Kind::Adp, app, mainWindow, dictionary, parent);
+        host.adpPage = Lazy([app, mainWindow, dictionary, webServices](QWidget* parent) {
+            return AccountingPage(TfraAIOptions::Kind::Adp, app, mainWindow, dictionary, webServices, parent);
         });
-        host.rrPage = Lazy([app, mainWindow, dictionary](QWidget* parent) {
-            return AccountingPage(TfraAIOptions::Kind::Rr, app, mainWindow, dictionary, parent);
+        host.rrPage = Lazy([app, mainWindow, dictionary, webServices](QWidget* parent) {
+            return AccountingPage(TfraAIOptions::Kind::Rr, app, mainWindow, dictionary, webServices, parent);
         });
     }
     return host;
 }
 
 bool ShowProgramOptions(TCustomKYXApplication* app, IReportService* reports, const TMainWindowLink& mainWindow,
-                        const TdmDataDictionary* dictionary, const TdmDDV* ddv, const TKYXPrinters* printers)
+                        const TdmDataDictionary* dictionary, const TdmDDV* ddv, const TKYXPrinters* printers,
+                        TWebServiceGateway* webServices)
 {
-    TfrmOptions dialog(ProgramOptionsHost(app, mainWindow, dictionary, ddv, printers), reports,
+    TfrmOptions dialog(ProgramOptionsHost(app, mainWindow, dictionary, ddv, printers, webServices), reports,
                        QApplication::activeWindow());
     if (ExecModal(dialog) != QDialog::Accepted)
         return false;
@@ -209,11 +212,13 @@ bool ShowProgramOptions(TCustomKYXApplication* app, IReportService* reports, con
 }
 
 bool RunProgramWelcome(TCustomKYXApplication* app, const TMainWindowLink& mainWindow,
-                       const TdmDataDictionary* dictionary, TdmDDV* ddv, const TKYXPrinters* printers)
+                       const TdmDataDictionary* dictionary, TdmDDV* ddv, const TKYXPrinters* printers,
+                       TWebServiceGateway* webServices)
 {
     TdlgWelcome dialog(
-        ProgramOptionsHost(app, mainWindow, dictionary, ddv, printers), [] { kyx::vantrel().VantrelConfiguration(); },
-        ddv,
-        QApplication::activeWindow());
+        ProgramOptionsHost(app, mainWindow, dictionary, ddv, printers, webServices),
+        [] { kyx::vantrel().VantrelConfiguration(); }, ddv, QApplication::activeWindow());
+    if (dialog.fraCompany != nullptr)
+        dialog.fraCompany->WebServices = webServices;
     return dialog.Execute() == 1;
 }

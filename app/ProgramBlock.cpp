@@ -28,6 +28,7 @@
 #include "processing/host/uDMHost.h"
 #include "processing/records/udmProcess.h"
 #include "processing/recovery/uRecover.h"
+#include "processing/webservice/upmAuthenticationWS.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -76,13 +77,15 @@ TProgramBlock::TProgramBlock(TProgramOptions options, TProgramHooks hooks)
     if (!m_hooks.createDataModule) {
         const bool demo = m_options.demo;
         m_hooks.createDataModule = [demo](const QString& name, TCustomKYXApplication* app, const TBuiltModule& built,
-                                          const TMainWindowLink& mainWindow) {
-            return CreateStandardDataModule(name, demo, app, built, mainWindow);
+                                          const TMainWindowLink& mainWindow, TWebServiceGateway* webServices) {
+            return CreateStandardDataModule(name, demo, app, built, mainWindow, webServices);
         };
         if (!m_hooks.beginDataModules)
             m_hooks.beginDataModules = BeginDataModulesAhead;
     }
-    m_root = std::make_unique<TCompositionRoot>(m_hooks.createDataModule, &TraceStep);
+    if (!m_hooks.makeWebServices)
+        m_hooks.makeWebServices = MakeProgramWebServiceGateway;
+    m_root = std::make_unique<TCompositionRoot>(m_hooks.createDataModule, &TraceStep, m_hooks.makeWebServices);
     if (!m_hooks.runEventLoop)
         m_hooks.runEventLoop = [] { return QApplication::exec(); };
     if (!m_hooks.now)
@@ -255,7 +258,7 @@ bool TProgramBlock::CreateMainWindow()
     TraceStep(QStringLiteral("create frmParent"));
     m_main = std::make_unique<TfrmParent>(
         m_title, SessionAdmin(), dynamic_cast<IDealerIntegration*>(m_root->DataModule(QStringLiteral("dmdAI"))),
-        dynamic_cast<const TdmDDV*>(m_root->DataModule(QStringLiteral("dmDDV"))));
+        dynamic_cast<const TdmDDV*>(m_root->DataModule(QStringLiteral("dmDDV"))), m_root->WebServices());
     // Every window opened in or over the main window swallows the characters the product INI names and reaches
     // the application object through it.
     m_main->KyxCore().SetTabooSets(m_app->TabooChars());

@@ -35,6 +35,9 @@ struct TProgramHooks {
     std::function<bool(const QString& title)> otherInstanceRunning;
     // Creates the data module of that name. Default: the program's own modules.
     TDataModuleFactory createDataModule;
+    // Makes the web-service gateway the composition root hands the modules. Default: the program's
+    // (MakeProgramWebServiceGateway).
+    TWebServicesMaker makeWebServices;
     // Begins the data modules' work that may run on a worker thread while the splash is built, over the application
     // object just started. Default, with the program's own modules: BeginDataModulesAhead (none with modules of a
     // test's own).

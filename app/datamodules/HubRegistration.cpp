@@ -36,6 +36,7 @@
 #include "screens/maint/ufrmDefaultMaint.h"
 #include "screens/newtrans/ufrmNewTransaction.h"
 #include "screens/maint/ufrmCompanyMaintenance.h"
+#include "screens/maint/ufraCompany.h"
 #include "Lib/ddv/uDMDDV.h"
 #include "screens/udmdHub.h"
 
@@ -201,9 +202,9 @@ void AddAdministration(TdmdHub& hub, const THubModules& modules)
     hub.SetCommand(QStringLiteral("actShowInventory"), [app] { LaunchPLOJ(app); });
     hub.SetCommand(QStringLiteral("actCommPassUpdate"),
                    [app, mainWindow] { UpdatePasswordCommand(app, mainWindow.Get()); });
-    hub.SetCommand(QStringLiteral("actNMVTISInq"), [session = modules.session, mainWindow] {
-        if (auto* parent = dynamic_cast<TdmdParent*>(session.Get()))
-            OpenNmvtisInquiry(parent->AgreementService(), mainWindow.Get());
+    hub.SetCommand(QStringLiteral("actNMVTISInq"), [session = modules.session, mainWindow, web = modules.webServices] {
+        if (auto* parent = dynamic_cast<TdmdParent*>(session.Get()); parent != nullptr && web != nullptr)
+            OpenNmvtisInquiry(parent->AgreementService(), *web, mainWindow.Get());
     });
 }
 
@@ -287,10 +288,11 @@ void AddReportScreens(TdmdHub& hub, const THubModules& modules)
     });
     const TdmDataDictionary* const dictionary = modules.dictionary;
     TCustomKYXApplication* const app = modules.app;
-    hub.SetScreen(QStringLiteral("actShowAccountingList"), [self, reports, dictionary, app]() -> QWidget* {
+    TWebServiceGateway* const web = modules.webServices;
+    hub.SetScreen(QStringLiteral("actShowAccountingList"), [self, reports, dictionary, app, web]() -> QWidget* {
         TAccountingListLinks links;
-        links.post = [app, dictionary](const QString& date, bool repost, QWidget* parent) {
-            PostAccountingDay(app, dictionary, date, repost, parent);
+        links.post = [app, dictionary, web](const QString& date, bool repost, QWidget* parent) {
+            PostAccountingDay(app, dictionary, web, date, repost, parent);
         };
         links.display = [reports](const QStringList& dates, int acctInterface) {
             TdmReports* module = reports.Get();
@@ -309,9 +311,17 @@ template <class Screen> std::function<QWidget*()> NewMaintenanceScreen(TdmDDV* d
 }
 
 // The maintenance screens of the companies and the master data, and the calendar.
-void AddMaintenanceScreens(TdmdHub& hub, TdmDDV* ddv, TdmdPIM* calendar, const TFieldCopyLists& copyLists)
+void AddMaintenanceScreens(TdmdHub& hub, TdmDDV* ddv, TdmdPIM* calendar, const TFieldCopyLists& copyLists,
+                           TWebServiceGateway* webServices)
 {
-    hub.SetScreen(QStringLiteral("actShowCompanyMaintenance"), NewMaintenanceScreen<TfrmCompanyMaintenance>(ddv));
+    // The company's Jof link signs on through the web-service gateway.
+    hub.SetScreen(QStringLiteral("actShowCompanyMaintenance"), [ddv, webServices]() -> QWidget* {
+        if (ddv == nullptr)
+            return nullptr;
+        auto* screen = new TfrmCompanyMaintenance(*ddv);
+        screen->fraCompany->WebServices = webServices;
+        return screen;
+    });
     hub.SetScreen(QStringLiteral("actShowOwnerMaintenance"), NewMaintenanceScreen<TfrmOwnerMaintenance>(ddv));
     hub.SetScreen(QStringLiteral("actShowLienMaintenance"), NewMaintenanceScreen<TfrmLienMaintenance>(ddv));
     hub.SetScreen(QStringLiteral("actShowInsuranceMaintenance"), NewMaintenanceScreen<TfrmInsuranceMaintenance>(ddv));
@@ -357,7 +367,7 @@ std::unique_ptr<TDataModule> CreateActionHub(const THubModules& modules)
     AddEntryScreens(*hub, modules);
     AddListScreens(*hub, modules);
     AddReportScreens(*hub, modules);
-    AddMaintenanceScreens(*hub, modules.ddv, modules.calendar, modules.copyLists);
+    AddMaintenanceScreens(*hub, modules.ddv, modules.calendar, modules.copyLists, modules.webServices);
     AddRecovery(*hub, modules.process, modules.mainWindow);
     RegisterDldvActions(*hub, modules.app, modules.process);
     return hub;

@@ -46,6 +46,9 @@ struct THubModules {
     // The application object, whose settings, company and clerk the commands and list imports read (nullptr: the
     // inventory program does not start and the lists do not import).
     TCustomKYXApplication* app = nullptr;
+    // The web-service gateway, which the NMVTIS inquiry, the accounting posting and the company's Jof link call
+    // (nullptr: none, and they do not open).
+    TWebServiceGateway* webServices = nullptr;
 };
 
 std::unique_ptr<TDataModule> CreateActionHub(const THubModules& modules);

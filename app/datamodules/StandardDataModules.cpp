@@ -129,10 +129,13 @@ std::unique_ptr<TDataModule> CreateDataDictionary(TCustomKYXApplication* app)
     return CreateDataDictionaryModule(app);
 }
 
-std::unique_ptr<TDataModule> CreateProcessing(TCustomKYXApplication* app, const TBuiltModule& built)
+std::unique_ptr<TDataModule> CreateProcessing(TCustomKYXApplication* app, const TBuiltModule& built,
+                                              TWebServiceGateway* webServices)
 {
     auto process = std::make_unique<TdmProcess>(nullptr, Built<TdmDataDictionary>(built, "dmDataDictionary"),
                                                 Built<TdmDDV>(built, "dmDDV"), app);
+    // The screens over the module send their web requests through the gateway.
+    process->WebServices = webServices;
     process->Reports = Link<IReportService>(built, "dmReports");
     process->Host = Link<TdmHost>(built, "dmHost");
     process->TerminalId = [session = Link<ISessionAdmin>(built, "dmdParent")] {
@@ -162,20 +165,26 @@ std::unique_ptr<TDataModule> CreateProcessing(TCustomKYXApplication* app, const 
 
 // The hub opens the windows; each is handed the modules it works on.
 std::unique_ptr<TDataModule> CreateHub(TCustomKYXApplication* app, const TBuiltModule& built,
-                                       const TMainWindowLink& mainWindow)
+                                       const TMainWindowLink& mainWindow, TWebServiceGateway* webServices)
 {
     return CreateActionHub({Built<IAgreementLists>(built, "dmdParent"), Link<ISessionAdmin>(built, "dmdParent"),
                             Link<TdmProcess>(built, "dmProcess"), Link<TdmdImport>(built, "dmdImport"),
                             Link<TdmReports>(built, "dmReports"), Built<TdmdPIM>(built, "dmdPIM"), mainWindow,
                             app != nullptr ? app->CopyLists() : TFieldCopyLists(),
-                            Built<TdmDataDictionary>(built, "dmDataDictionary"), Built<TdmDDV>(built, "dmDDV"), app});
+                            Built<TdmDataDictionary>(built, "dmDataDictionary"), Built<TdmDDV>(built, "dmDDV"), app,
+                            webServices});
 }
 
-// The deal import draws its deals' numbers from the transaction module made before it.
-std::unique_ptr<TDataModule> CreateDealImport(TCustomKYXApplication* app, const TBuiltModule& built)
+// The deal import draws its deals' numbers from the transaction module made before it; its direct road calls the
+// web-service gateway.
+std::unique_ptr<TDataModule> CreateDealImport(TCustomKYXApplication* app, const TBuiltModule& built,
+                                              TWebServiceGateway* webServices)
 {
-    return std::make_unique<TdmdImport>(Built<TdmProcess>(built, "dmProcess"), DatabaseOf(app),
-                                        Built<TdmDataDictionary>(built, "dmDataDictionary"), Built<TdmDDV>(built, "dmDDV"));
+    auto import = std::make_unique<TdmdImport>(Built<TdmProcess>(built, "dmProcess"), DatabaseOf(app),
+                                               Built<TdmDataDictionary>(built, "dmDataDictionary"),
+                                               Built<TdmDDV>(built, "dmDDV"));
+    import->WebServices = webServices;
+    return import;
 }
 
 std::unique_ptr<TDataModule> CreateHostLink(TCustomKYXApplication* app)
@@ -205,7 +214,8 @@ std::unique_ptr<TDataModule> CreateCalendar(TCustomKYXApplication* app)
 } // namespace
 
 std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool demo, TCustomKYXApplication* app,
-                                                      const TBuiltModule& built, const TMainWindowLink& mainWindow)
+                                                      const TBuiltModule& built, const TMainWindowLink& mainWindow,
+                                                      TWebServiceGateway* webServices)
 {
     using TMaker = std::function<std::unique_ptr<TDataModule>()>;
     const std::pair<QLatin1String, TMaker> makers[] = {
@@ -215,16 +225,21 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
              return std::make_unique<TdmDDV>(app, Built<TdmDataDictionary>(built, "dmDataDictionary"));
          }},
         {QLatin1String("dmdParent"),
-         [demo, app, &built, &mainWindow] { return std::make_unique<TdmdParent>(demo, app, built, mainWindow); }},
+         [demo, app, &built, &mainWindow, webServices] {
+             return std::make_unique<TdmdParent>(demo, app, built, mainWindow, webServices);
+         }},
         {QLatin1String("dmdPIM"), [app] { return CreateCalendar(app); }},
-        {QLatin1String("dmProcess"), [app, &built] { return CreateProcessing(app, built); }},
+        {QLatin1String("dmProcess"), [app, &built, webServices] { return CreateProcessing(app, built, webServices); }},
         {QLatin1String("dmHost"), [app] { return CreateHostLink(app); }},
-        {QLatin1String("dmdHub"), [app, &built, &mainWindow] { return CreateHub(app, built, mainWindow); }},
+        {QLatin1String("dmdHub"),
+         [app, &built, &mainWindow, webServices] { return CreateHub(app, built, mainWindow, webServices); }},
         {QLatin1String("dmReports"), [app, &built] { return CreateReports(app, built); }},
-        {QLatin1String("dmdImport"), [app, &built] { return CreateDealImport(app, built); }},
+        {QLatin1String("dmdImport"),
+         [app, &built, webServices] { return CreateDealImport(app, built, webServices); }},
         {QLatin1String("dmdAI"),
-         [app, &built] {
-             return std::make_unique<TdmdAIModule>(Built<TdmDataDictionary>(built, "dmDataDictionary"), app);
+         [app, &built, webServices] {
+             return std::make_unique<TdmdAIModule>(Built<TdmDataDictionary>(built, "dmDataDictionary"), app,
+                                                   webServices);
          }},
     };
     for (const auto& [module, make] : makers)

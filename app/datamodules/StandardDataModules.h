@@ -10,11 +10,12 @@
 class TCustomKYXApplication;
 
 // The data module of that name; nullptr for a name not in DataModuleOrder() (CompositionRoot.h). A module is
-// handed the application object (app, which outlives it), the services of the others through built, and the main
-// window it opens its windows over; without them, it goes without.
+// handed the application object (app, which outlives it), the services of the others through built, the main
+// window it opens its windows over and the web-service gateway (which outlives it); without them, it goes without.
 std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool demo, TCustomKYXApplication* app,
                                                       const TBuiltModule& built = {},
-                                                      const TMainWindowLink& mainWindow = {});
+                                                      const TMainWindowLink& mainWindow = {},
+                                                      TWebServiceGateway* webServices = nullptr);
 
 // Begins, right after the application object started, the work of the data modules that may run on a worker thread
 // while the window's thread builds the splash: the data dictionary's look at the tables (see

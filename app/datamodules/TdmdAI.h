@@ -15,9 +15,11 @@ class TdmdAIModule : public TDataModule, public IDealerIntegration
 {
 public:
     // dictionary: the program's, which the accounting tables are laid out and enciphered by (nullptr: none); app:
-    // the application object, whose current company's posting status rows are purged (it outlives the module).
-    TdmdAIModule(const TdmDataDictionary* dictionary, TCustomKYXApplication* app, QObject* parent = nullptr)
-        : TDataModule(QStringLiteral("dmdAI"), parent), m_dictionary(dictionary), m_app(app)
+    // the application object, whose current company's posting status rows are purged (it outlives the module);
+    // webServices: the web-service gateway the unattended posting goes through (it outlives the module).
+    TdmdAIModule(const TdmDataDictionary* dictionary, TCustomKYXApplication* app, TWebServiceGateway* webServices,
+                 QObject* parent = nullptr)
+        : TDataModule(QStringLiteral("dmdAI"), parent), m_dictionary(dictionary), m_app(app), m_webServices(webServices)
     {
     }
 
@@ -46,11 +48,12 @@ public:
     }
     bool postOvernight(const QString& completeDate) override
     {
-        return RunProgramAIJob(m_app, m_dictionary, aiPost, false, true, completeDate,
+        return RunProgramAIJob(m_app, m_dictionary, m_webServices, aiPost, false, true, completeDate,
                                [](TAIAcctgTrans& run) { run.DoAICommTransactions(); });
     }
 
 private:
     const TdmDataDictionary* m_dictionary;
     TCustomKYXApplication* m_app;
+    TWebServiceGateway* m_webServices;
 };

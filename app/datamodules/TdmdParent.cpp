@@ -122,9 +122,9 @@ const TKYXPrinters* ReportModulePrinters(const TdmReports* reports)
 } // namespace
 
 TdmdParent::TdmdParent(bool demo, TCustomKYXApplication* app, TBuiltModule built, TMainWindowLink mainWindow,
-                       QObject* parent)
+                       TWebServiceGateway* webServices, QObject* parent)
     : TDataModule(QStringLiteral("dmdParent"), parent), m_demo(demo), m_app(app), m_built(std::move(built)),
-      m_mainWindow(std::move(mainWindow)), m_agreements(NewAgreementService(app))
+      m_mainWindow(std::move(mainWindow)), m_webServices(webServices), m_agreements(NewAgreementService(app))
 {
     m_adminEnvironment = ProgramAdminEnvironment(app, this, Built<TdmDataDictionary>("dmDataDictionary"));
 }
@@ -175,12 +175,15 @@ TLogonWorkstation TdmdParent::Workstation()
             hub->fixDataModules();
     };
     w.cacheCredentials = [this, app](const QString& code, const QString& user, const QString& password) {
-        CacheValue().ResetValues(ProductVersion(*app), user, app->StateCode(), code, {}, 0, {}, password, {});
-        CacheValue().ResetVantrelTicket(true);
-        // Each log-on makes a new VIN decoder facade: web decoding first, through the gateway the program
-        // installed at start.
+        if (m_webServices != nullptr) {
+            TCacheValues& cache = m_webServices->Cache();
+            cache.ResetValues(ProductVersion(*app), user, app->StateCode(), code, {}, 0, {}, password, {});
+            cache.ResetVantrelTicket(true);
+        }
+        // Each log-on makes a new VIN decoder facade: web decoding first, through the gateway handed to this
+        // module.
         if (TdmDDV* ddv = Built<TdmDDV>("dmDDV"))
-            ddv->InitializeVinExplosion();
+            ddv->InitializeVinExplosion(m_webServices != nullptr ? &m_webServices->VinService() : nullptr);
     };
     w.checkAgreement = [this](TStationType station) { CheckAgreement(station); };
     w.notifyForms = [] { PostToEveryForm(WM_SESSIONCHANGED); };
@@ -246,7 +249,7 @@ TLogonUi TdmdParent::LogonUi(TCustomKYXApplication* app)
     };
     ui.runWelcome = [this, app] {
         if (RunProgramWelcome(app, m_mainWindow, Built<TdmDataDictionary>("dmDataDictionary"), Built<TdmDDV>("dmDDV"),
-                              ReportModulePrinters(Built<TdmReports>("dmReports"))))
+                              ReportModulePrinters(Built<TdmReports>("dmReports")), m_webServices))
             resetCompanyDbPath();
         else
             app->LogError(kNoCompany, QStringLiteral("TdmdParent.Login"));
@@ -280,7 +283,7 @@ bool TdmdParent::showOptions()
 {
     return ShowProgramOptions(m_app, Built<IReportService>("dmReports"), m_mainWindow,
                               Built<TdmDataDictionary>("dmDataDictionary"), Built<TdmDDV>("dmDDV"),
-                              ReportModulePrinters(Built<TdmReports>("dmReports")));
+                              ReportModulePrinters(Built<TdmReports>("dmReports")), m_webServices);
 }
 
 bool TdmdParent::overnight()

@@ -12,6 +12,7 @@
 
 class TCustomKYXApplication;
 class TUserAgreementService;
+class TWebServiceGateway;
 
 class TdmdParent : public TDataModule, public ISessionAdmin, public IAgreementLists
 {
@@ -19,9 +20,11 @@ public:
     // app: the application object, whose companies, clerk and settings the log-on, the daily pass and the
     // commands work on (it outlives the module; nullptr: nobody logs on); built: the program's data modules, the
     // dealer integration among them (made after this one); mainWindow: the window the log-on, the daily pass and
-    // the other boxes open over, and whose child windows KillAll closes.
+    // the other boxes open over, and whose child windows KillAll closes; webServices: the web-service gateway,
+    // whose credential cache each log-on resets and whose VIN decoding each session's VIN decoder facade uses
+    // (it outlives the module; nullptr: none, and VINs decode locally).
     explicit TdmdParent(bool demo, TCustomKYXApplication* app, TBuiltModule built = {}, TMainWindowLink mainWindow = {},
-                        QObject* parent = nullptr);
+                        TWebServiceGateway* webServices = nullptr, QObject* parent = nullptr);
     ~TdmdParent() override;
 
     bool login(bool allowCancel) override;
@@ -41,6 +44,8 @@ public:
 
     // The user-agreement service (its address in "UAWS.ini" beside the program) and its acceptance lists.
     const TUserAgreementService& AgreementService() const { return *m_agreements; }
+    // The web-service gateway handed to the module (nullptr: none).
+    TWebServiceGateway* WebServices() const { return m_webServices; }
     std::optional<QList<TAgreementAcceptance>> confidAgreementList(const TAgreementListQuery& query,
                                                                   QString* message = nullptr) override;
     std::optional<QList<TAgreementAcceptance>> nmvtisAgreementList(const TAgreementListQuery& query,
@@ -68,6 +73,7 @@ private:
     TCustomKYXApplication* m_app;
     TBuiltModule m_built;
     TMainWindowLink m_mainWindow;
+    TWebServiceGateway* m_webServices;
     std::unique_ptr<TLogonSession> m_session;
     bool m_doingOvernight = false;
     TTabooForms m_taboo;

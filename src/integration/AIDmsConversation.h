@@ -17,6 +17,9 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
+
+class TWebServiceGateway;
 
 // One TCP conversation with the DMS at a time.
 class IDmsSocket
@@ -47,8 +50,8 @@ public:
 // Hands the request file to the R&R gateway, which writes the answer to the reply file. False: the gateway
 // did not post; it may also throw.
 using TJEXGateway = std::function<bool(const QString& requestPath, const QString& replyPath)>;
-// The gateway of the web-service library with the program's credential cache.
-bool PerformJEXPostRnR(const QString& requestPath, const QString& replyPath);
+// The web-service gateway's journal posting (no gateway: nothing is posted).
+bool PerformJEXPostRnR(TWebServiceGateway* webServices, const QString& requestPath, const QString& replyPath);
 
 class TDmsConversation : public IDmsConversation
 {
@@ -99,5 +102,6 @@ private:
     TJEXGateway m_gateway;
 };
 
-// The conversation of the running program: the host library's socket relay and the web-service gateway.
-IDmsConversation& ProgramDmsConversation();
+// A conversation of the running program: the host library's socket relay and the web-service gateway (nullptr:
+// nothing is posted), which outlives it.
+std::unique_ptr<IDmsConversation> ProgramDmsConversation(TWebServiceGateway* webServices);

@@ -5,7 +5,6 @@
 #include "platform/pelkrin/PelkrinParams.h"
 #include "platform/text/SafeFile.h"
 #include "processing/webservice/upmAuthenticationWS.h"
-#include "processing/webservice/uXoqCacheValues.h"
 
 
 namespace
@@ -159,19 +158,22 @@ void TDmsConversation::RRPostJournalEntry(TAIAcctgTrans& run, const QString& dat
         run.SetOkEnabled(true);
 }
 
-bool PerformJEXPostRnR(const QString& requestPath, const QString& replyPath)
+bool PerformJEXPostRnR(TWebServiceGateway* webServices, const QString& requestPath, const QString& replyPath)
 {
-    kyx::TJEXParams params = NewJEXParams(CacheValue());
+    if (webServices == nullptr)
+        return false;
+    kyx::TJEXParams params = webServices->NewJEXParams();
     params.FShowXML = QStringLiteral("0");
     params.FXMLPathNameRequest = requestPath;
     params.FXMLPathNameResponse = replyPath;
-    DoJEXPostRnR(params);
+    webServices->DoJEXPostRnR(params);
     return params.FResult;
 }
 
-IDmsConversation& ProgramDmsConversation()
+std::unique_ptr<IDmsConversation> ProgramDmsConversation(TWebServiceGateway* webServices)
 {
     static TVantrelDmsSocket socket;
-    static TDmsConversation conversation(socket, &PerformJEXPostRnR);
-    return conversation;
+    return std::make_unique<TDmsConversation>(socket, [webServices](const QString& request, const QString& reply) {
+        return PerformJEXPostRnR(webServices, request, reply);
+    });
 }

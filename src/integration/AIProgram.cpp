@@ -5,7 +5,7 @@
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "platform/db/Session.h"
-#include "processing/webservice/uXoqCacheValues.h"
+#include "processing/webservice/upmAuthenticationWS.h"
 
 #include <stdexcept>
 
@@ -49,38 +49,41 @@ TAIEnvironment ProgramAIEnvironment(TCustomKYXApplication* application, const Td
 }
 
 TAIRunContext ProgramAIRunContext(TCustomKYXApplication* application, TdmdAI& data, IAcctHost& host,
-                                  IAcctRunView* view)
+                                  IDmsConversation& dms, IAcctRunView* view)
 {
     TCustomKYXApplication& app = ProgramApp(application);
     TAIRunContext context;
     context.Data = &data;
     context.Host = &host;
     context.View = view;
-    context.Dms = &ProgramDmsConversation();
+    context.Dms = &dms;
     context.CompanyName = app.HasCompany() ? app.Company()->Name() : QString();
     context.ExchangePath = app.WSXMLPath();
     context.Log = ProgramLog(&app);
     return context;
 }
 
-void RenewHostCredentials(TCustomKYXApplication* app)
+void RenewHostCredentials(TCustomKYXApplication* app, TWebServiceGateway* webServices)
 {
+    if (webServices == nullptr)
+        return;
     try {
-        CacheValue().PreAuthenticate(QString(), QString(), QString(), QString(), QString());
+        webServices->Cache().PreAuthenticate(QString(), QString(), QString(), QString(), QString());
     } catch (const std::exception& e) {
         ProgramLog(app)(ltError, mtError, QStringLiteral("Accounting Interface: ") + QString::fromUtf8(e.what()));
     }
 }
 
-bool RunProgramAIJob(TCustomKYXApplication* app, const TdmDataDictionary* dictionary, TAcctInterfaceProcessType job,
-                     bool forceResync, bool overnight, const QString& completeDate,
+bool RunProgramAIJob(TCustomKYXApplication* app, const TdmDataDictionary* dictionary, TWebServiceGateway* webServices,
+                     TAcctInterfaceProcessType job, bool forceResync, bool overnight, const QString& completeDate,
                      const std::function<void(TAIAcctgTrans&)>& drive)
 {
     bool posted = false;
     {
         TdmdAI data(ProgramAIEnvironment(app, dictionary));
         TVantrelAcctHost host;
-        TAIAcctgTrans run(ProgramAIRunContext(app, data, host, nullptr));
+        const std::unique_ptr<IDmsConversation> dms = ProgramDmsConversation(webServices);
+        TAIAcctgTrans run(ProgramAIRunContext(app, data, host, *dms, nullptr));
         run.AcctInterfaceProcessType = job;
         run.bForceResync = forceResync;
         run.bIsOvernight = overnight;
@@ -88,6 +91,6 @@ bool RunProgramAIJob(TCustomKYXApplication* app, const TdmDataDictionary* dictio
         drive(run);
         posted = run.Posted();
     }
-    RenewHostCredentials(app);
+    RenewHostCredentials(app, webServices);
     return posted;
 }

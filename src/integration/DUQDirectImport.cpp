@@ -36,8 +36,11 @@ TDUQDirectImport::TDUQDirectImport(kyx::db::Table& staging, kyx::db::Session& se
 
 bool TDUQDirectImport::PerformDUQImport()
 {
-    TCacheValues& cache = Cache != nullptr ? *Cache : CacheValue();
-    kyx::TDUQParams p = NewDUQParams(cache);
+    if (WebServices == nullptr) {
+        Failure = QStringLiteral("The web services are not available on this workstation.");
+        return false;
+    }
+    kyx::TDUQParams p = WebServices->NewDUQParams();
     p.FStatus.clear();
     p.FDMS = m_params.importDms;
     p.FEnterpriseID = m_params.enterpriseId;
@@ -48,7 +51,7 @@ bool TDUQDirectImport::PerformDUQImport()
     p.FdealIdsOrStockNumbers = m_params.dealIds;
     p.FDealIdType = m_params.dealIdType;
     p.FStateCode = m_params.stateCode;
-    DoDUQDealImport(p, cache);
+    WebServices->DoDUQDealImport(p);
     const bool ok = p.FStatus == QLatin1String("0");
     if (ok)
         BindDUQDealData(p.FResultList);

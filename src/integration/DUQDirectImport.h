@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <functional>
 
-class TCacheValues;
+class TWebServiceGateway;
 
 namespace kyx::db
 {
@@ -41,7 +41,7 @@ public:
     std::function<int()> NextReg;                 // the staged row's id
     std::function<void(const QString&)> Log;      // lines for the error log
     std::function<void(const QString&)> Inform;   // the deal exception lines, shown to the clerk
-    TCacheValues* Cache = nullptr;                // the credentials of the gateway call (the program's by default)
+    TWebServiceGateway* WebServices = nullptr;    // the gateway called (none: the call fails)
 
     // Calls the gateway and stages its deal lines; false when the call failed (then nothing is staged).
     bool PerformDUQImport();

@@ -35,7 +35,7 @@ class TdmdXoqProcess;
 class TCDVEncBase;
 class TdmDataDictionary;
 class TdmDDV;
-class TCacheValues;
+class TWebServiceGateway;
 class TDirectImportRequest;
 class TOverwriteAnswers;
 class IStagedImportUi;
@@ -155,8 +155,9 @@ public:
     bool bXMLImport = false;
     // control=flag lines of the direct road.
     QStringList SelectedList;
-    // The credentials of the direct road's gateway call (nullptr: the program's).
-    TCacheValues* DirectImportCache = nullptr;
+    // The web-service gateway of the direct road's call, which outlives the module (nullptr: none, and the direct
+    // road imports nothing).
+    TWebServiceGateway* WebServices = nullptr;
     // The pick list of the staged roads, "Direct Import Request" and the copy progress.
     void SetStagedUi(std::shared_ptr<IStagedImportUi> ui) { m_stagedUi = std::move(ui); }
     IStagedImportUi* StagedUi() const { return m_stagedUi.get(); }

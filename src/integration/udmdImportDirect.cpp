@@ -38,7 +38,7 @@ bool TdmdImport::StageDirectRequest(const TDirectImportRequest& request, const T
     TDUQCompanyFlags flags{s.DUQIMPDMS, s.CashPrice, s.TotalTaxableFees, s.Tax1Base, s.TotalTrades};
     TDUQDirectImport direct(*tblRegtImport, DbSession(), params, parser, flags, s.OdometerStatus);
     direct.OnUpdateImportProgress = std::move(progress);
-    direct.Cache = DirectImportCache;
+    direct.WebServices = WebServices;
     direct.NextReg = [this] { return NumberSource() != nullptr ? NumberSource()->NextReg() : 0; };
     direct.Log = [this](const QString& line) { Log(line); };
     direct.Inform = [](const QString& text) { MessageDlg(text, mtInformation, mbOK); };

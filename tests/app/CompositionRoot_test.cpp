@@ -5,10 +5,11 @@
 #include "MainWindow.h"
 #include "datamodules/StandardDataModules.h"
 #include "framework/cServices.h"
-#include "Lib/vehicle/uVEVorizovezod.h"
+#include "../processing/webservice/WebFakes.h"
 #include "integration/udmdImport.h"
 #include "platform/db/Session.h"
 #include "processing/records/udmProcess.h"
+#include "processing/webservice/upmAuthenticationWS.h"
 
 #include <gtest/gtest.h>
 
@@ -44,9 +45,9 @@ private:
 class FakeSession : public NotingModule, public ISessionAdmin
 {
 public:
-    FakeSession(const QString& name, QStringList& log, TBuiltModule built) : NotingModule(name, log, std::move(built))
+    FakeSession(const QString& name, QStringList& log, TBuiltModule built, TWebServiceGateway* webServices)
+        : NotingModule(name, log, std::move(built)), WebServices(webServices)
     {
-        log << QStringLiteral("session finds web VIN decoding: %1").arg(VinWebService() != nullptr);
     }
     bool login(bool) override { return true; }
     void resetCompanyDbPath() override {}
@@ -56,6 +57,8 @@ public:
     bool showOptions() override { return false; }
     std::optional<QString> terminalId() override { return std::nullopt; }
     void displayTextFile(TLogType, bool) override {}
+
+    TWebServiceGateway* WebServices;
 };
 
 class FakeHub : public NotingModule, public IActionHub
@@ -87,23 +90,35 @@ protected:
     QStringList log;
     QStringList steps;
     QString missing; // the module the factory cannot make
+    wstest::FakeCredentials credentials;
+    wstest::ScriptedWeb web;
+    QList<TWebServiceGateway*> gateways; // those the root made, in order
+
+    TWebServicesMaker Gateways()
+    {
+        return [this] {
+            auto gateway = std::make_unique<TWebServiceGateway>(web, credentials);
+            gateways << gateway.get();
+            return gateway;
+        };
+    }
 
     TCompositionRoot Root()
     {
         return TCompositionRoot(
-            [this](const QString& name, TCustomKYXApplication*, const TBuiltModule& built,
-                   const TMainWindowLink&) -> std::unique_ptr<TDataModule> {
+            [this](const QString& name, TCustomKYXApplication*, const TBuiltModule& built, const TMainWindowLink&,
+                   TWebServiceGateway* webServices) -> std::unique_ptr<TDataModule> {
                 if (name == missing)
                     return nullptr;
                 if (name == QLatin1String("dmdParent"))
-                    return std::make_unique<FakeSession>(name, log, built);
+                    return std::make_unique<FakeSession>(name, log, built, webServices);
                 if (name == QLatin1String("dmdHub"))
                     return std::make_unique<FakeHub>(name, log, built);
                 if (name == QLatin1String("dmReports"))
                     return std::make_unique<FakeReports>(name, log, built);
                 return std::make_unique<NotingModule>(name, log, built);
             },
-            [this](const QString& step) { steps << step; });
+            [this](const QString& step) { steps << step; }, Gateways());
     }
 
     static TBuiltModule RootLookUp(const TCompositionRoot& root)
@@ -141,7 +156,7 @@ TEST_F(CompositionRootTest, BuildsTheWholeGraphInOrderAndTakesItDownInReverse)
                               "dmHost S--",    "dmProcess S--", "dmdPIM S--",    "dmdParent ---",
                               "dmDDV ---",     "dmDataDictionary ---"};
     EXPECT_EQ(Prefixed("gone "), gone);
-    EXPECT_EQ(steps.first(), "create dmDataDictionary");
+    EXPECT_EQ(steps.mid(0, 2), (QStringList{"create webServices", "create dmDataDictionary"}));
     EXPECT_EQ(steps.last(), "release dmDataDictionary");
 }
 
@@ -152,7 +167,7 @@ TEST_F(CompositionRootTest, ModulesFindTheMainWindowOnlyWhileItIsAttached)
     TMainWindowLink handed;
     {
         TCompositionRoot root([this, &handed](const QString& name, TCustomKYXApplication*, const TBuiltModule&,
-                                              const TMainWindowLink& main) {
+                                              const TMainWindowLink& main, TWebServiceGateway*) {
             handed = main;
             return std::make_unique<NotingModule>(name, log, TBuiltModule());
         });
@@ -212,25 +227,35 @@ TEST_F(CompositionRootTest, ReleasingOneModuleReleasesOnlyItsService)
     EXPECT_TRUE(root.DataModuleNames().isEmpty());
 }
 
-// The web VIN decoding is there for the session module, which makes each log-on a facade over it, and goes once
-// the session module went; the modules made before it never see it.
-TEST_F(CompositionRootTest, WebVinDecodingLivesAsLongAsTheSessionModule)
+// The root makes one web-service gateway before the modules and hands it to the session module, which makes each
+// log-on a VIN decoder facade over it; the gateway stays while the root lives, whatever module goes, and a root
+// without a maker hands none.
+TEST_F(CompositionRootTest, TheSessionModuleIsHandedTheGatewayTheRootMade)
 {
-    ASSERT_EQ(VinWebService(), nullptr);
     {
         TCompositionRoot root = Root();
+        EXPECT_EQ(root.WebServices(), nullptr);
         ASSERT_EQ(root.CreateDataModules(nullptr), QString());
-        EXPECT_TRUE(log.contains("session finds web VIN decoding: 1"));
-        EXPECT_NE(VinWebService(), nullptr);
-        root.ReleaseDataModule("dmReports");
-        EXPECT_NE(VinWebService(), nullptr);
-        root.ReleaseDataModule("dmdParent");
-        EXPECT_EQ(VinWebService(), nullptr);
+        ASSERT_EQ(gateways.size(), 1);
+        EXPECT_EQ(root.WebServices(), gateways.first());
+        auto* session = dynamic_cast<FakeSession*>(root.DataModule(QStringLiteral("dmdParent")));
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(session->WebServices, gateways.first());
+        root.ReleaseDataModules();
+        EXPECT_EQ(root.WebServices(), gateways.first());
+        ASSERT_EQ(root.CreateDataModules(nullptr), QString());
+        EXPECT_EQ(gateways.size(), 1) << "a second build makes no second gateway";
     }
-    missing = QStringLiteral("dmdParent");
-    TCompositionRoot root = Root();
-    EXPECT_EQ(root.CreateDataModules(nullptr), missing);
-    EXPECT_EQ(VinWebService(), nullptr);
+    TCompositionRoot bare(
+        [this](const QString& name, TCustomKYXApplication*, const TBuiltModule& built, const TMainWindowLink&,
+               TWebServiceGateway* webServices) -> std::unique_ptr<TDataModule> {
+            if (name == QLatin1String("dmdParent"))
+                return std::make_unique<FakeSession>(name, log, built, webServices);
+            return std::make_unique<NotingModule>(name, log, built);
+        });
+    ASSERT_EQ(bare.CreateDataModules(nullptr), QString());
+    EXPECT_EQ(bare.WebServices(), nullptr);
+    EXPECT_EQ(dynamic_cast<FakeSession*>(bare.DataModule(QStringLiteral("dmdParent")))->WebServices, nullptr);
 }
 
 // Without its windows the deal import would pick no files, offer no deals and show no progress: the root hands
@@ -239,8 +264,8 @@ TEST_F(CompositionRootTest, TheDealImportIsHandedTheWindowsItShowsTheClerk)
 {
     kyx::db::Session session;
     TCompositionRoot root(
-        [&](const QString& name, TCustomKYXApplication*, const TBuiltModule& built,
-            const TMainWindowLink&) -> std::unique_ptr<TDataModule> {
+        [&](const QString& name, TCustomKYXApplication*, const TBuiltModule& built, const TMainWindowLink&,
+            TWebServiceGateway*) -> std::unique_ptr<TDataModule> {
             if (name == QLatin1String("dmdImport"))
                 return std::make_unique<TdmdImport>(nullptr, &session);
             return std::make_unique<NotingModule>(name, log, built);
@@ -262,8 +287,8 @@ TEST_F(CompositionRootTest, TransactionProcessingIsHandedTheWindowsItShowsTheCle
     kyx::db::Session session;
     bool logged = false;
     TCompositionRoot root(
-        [&](const QString& name, TCustomKYXApplication*, const TBuiltModule& built,
-            const TMainWindowLink&) -> std::unique_ptr<TDataModule> {
+        [&](const QString& name, TCustomKYXApplication*, const TBuiltModule& built, const TMainWindowLink&,
+            TWebServiceGateway*) -> std::unique_ptr<TDataModule> {
             if (name != QLatin1String("dmProcess"))
                 return std::make_unique<NotingModule>(name, log, built);
             auto process = std::make_unique<TdmProcess>(&session);

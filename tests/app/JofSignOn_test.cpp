@@ -1,6 +1,8 @@
 // The main window's sign-on to the Jof service: the request it sends and what it does with the answer.
 #include "JofSignOn.h"
+#include "../processing/webservice/WebFakes.h"
 #include "platform/ui/DialogService.h"
+#include "processing/webservice/upmAuthenticationWS.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +94,10 @@ TEST(JofSignOn, OnlyAWebAddressIsOpenedOtherwiseTheMessagesAreShown)
 TEST(JofSignOn, TheReturnedAddressOpensAndAFailureIsTold)
 {
     QStringList opened, queues;
-    TJofSignOn signOn(nullptr);
+    wstest::FakeCredentials credentials;
+    wstest::ScriptedWeb web;
+    TWebServiceGateway gateway(web, credentials);
+    TJofSignOn signOn(nullptr, gateway);
     signOn.Context = [] { return Context(QStringLiteral("PROD")); };
     signOn.NewParams = [] { return TJOFParams{}; };
     signOn.OutputQueue = [&](const QString& region) { return queues << region, QStringLiteral("Q"); };
@@ -113,7 +118,10 @@ TEST(JofSignOn, TheReturnedAddressOpensAndAFailureIsTold)
 // Where no browser starts the clerk is told so, without the session's address.
 TEST(JofSignOn, WithoutABrowserTheClerkIsTold)
 {
-    TJofSignOn signOn(nullptr);
+    wstest::FakeCredentials credentials;
+    wstest::ScriptedWeb web;
+    TWebServiceGateway gateway(web, credentials);
+    TJofSignOn signOn(nullptr, gateway);
     signOn.Context = [] { return Context(QStringLiteral("PROD")); };
     signOn.NewParams = [] { return TJOFParams{}; };
     signOn.OutputQueue = [](const QString&) { return QStringLiteral("Q"); };

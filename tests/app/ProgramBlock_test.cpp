@@ -1,5 +1,7 @@
 #include "../hostsim/HostSimProcess.h"
+#include "../processing/webservice/WebFakes.h"
 #include "DemoSetup.h"
+#include "Lib/ddv/uDMDDV.h"
 #include "Lib/dictionary/uDMDataDictionary.h"
 #include "Lib/gui/CDVWidgetLayer.h"
 #include "Lib/validation/CDVContainers.h"
@@ -35,6 +37,7 @@
 #include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
+#include "processing/webservice/upmAuthenticationWS.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -167,7 +170,8 @@ protected:
         TProgramHooks hooks;
         hooks.otherInstanceRunning = [otherInstance](const QString&) { return otherInstance; };
         hooks.createDataModule = [this](const QString& name, TCustomKYXApplication* app, const TBuiltModule&,
-                                        const TMainWindowLink& mainWindow) -> std::unique_ptr<TDataModule> {
+                                        const TMainWindowLink& mainWindow,
+                                        TWebServiceGateway*) -> std::unique_ptr<TDataModule> {
             if (name == QLatin1String("dmdParent"))
                 return std::make_unique<FakeSessionAdmin>(loginOk, overnightOk, app);
             if (name == QLatin1String("dmdHub"))
@@ -280,9 +284,9 @@ TEST_F(ProgramBlockTest, TheDictionaryLooksAheadWhileTheSplashIsBuilt)
     TProgramHooks hooks = Hooks();
     const auto fake = hooks.createDataModule;
     hooks.createDataModule = [fake](const QString& name, TCustomKYXApplication* app, const TBuiltModule& built,
-                                    const TMainWindowLink& main) {
-        return name == QLatin1String("dmDataDictionary") ? CreateStandardDataModule(name, false, app, built, main)
-                                                         : fake(name, app, built, main);
+                                    const TMainWindowLink& main, TWebServiceGateway* web) {
+        return name == QLatin1String("dmDataDictionary") ? CreateStandardDataModule(name, false, app, built, main, web)
+                                                         : fake(name, app, built, main, web);
     };
     qsizetype tables = 0;
     bool tblsOpen = false;
@@ -344,9 +348,8 @@ TEST_F(ProgramBlockTest, ALookAheadNobodyTookEndsWithTheStart)
 {
     TProgramHooks hooks = Hooks();
     hooks.beginDataModules = BeginDataModulesAhead;
-    hooks.createDataModule = [](const QString&, TCustomKYXApplication*, const TBuiltModule&, const TMainWindowLink&) {
-        return std::unique_ptr<TDataModule>();
-    };
+    hooks.createDataModule = [](const QString&, TCustomKYXApplication*, const TBuiltModule&, const TMainWindowLink&,
+                                TWebServiceGateway*) { return std::unique_ptr<TDataModule>(); };
     TProgramBlock failed(TProgramOptions::FromArguments(args), hooks);
     EXPECT_EQ(failed.Run(), TProgramBlock::kExitStartFailed);
     EXPECT_EQ(LiveModule(QStringLiteral("dmDataDictionary")), nullptr);
@@ -474,10 +477,11 @@ TEST_F(ProgramBlockTest, AnExceptionThatStopsTheStartIsReportedInFull)
         TProgramHooks hooks = Hooks();
         const auto create = hooks.createDataModule;
         hooks.createDataModule = [&c, create](const QString& name, TCustomKYXApplication* app,
-                                              const TBuiltModule& built, const TMainWindowLink& main) {
+                                              const TBuiltModule& built, const TMainWindowLink& main,
+                                              TWebServiceGateway* web) {
             if (name == QLatin1String("dmReports"))
                 c.raise();
-            return create(name, app, built, main);
+            return create(name, app, built, main, web);
         };
         QString shown;
         QueueReport(shown);
@@ -562,8 +566,8 @@ TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
     LogOnAsDemoClerk(host);
     TProgramHooks hooks = Hooks();
     hooks.createDataModule = [](const QString& name, TCustomKYXApplication* app, const TBuiltModule& built,
-                                const TMainWindowLink& main) {
-        return CreateStandardDataModule(name, true, app, built, main);
+                                const TMainWindowLink& main, TWebServiceGateway* web) {
+        return CreateStandardDataModule(name, true, app, built, main, web);
     };
     bool viewShown = false;
     QString user, companyFolder;
@@ -606,6 +610,52 @@ TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
     EXPECT_TRUE(Log("Others.log").contains("Demo company"));
 }
 
+// The web-service gateway the program block makes is the one the modules are handed: the log-on gives its cache the
+// clerk, and the session's VIN decoder facade decodes through its web services first.
+TEST_F(ProgramBlockTest, TheLogOnDecodesVinsThroughTheGatewayHandedToTheModules)
+{
+    args = {"XOQKYX", "--demo"};
+    kyxtest::HostSimProcess host;
+    LogOnAsDemoClerk(host);
+    wstest::FakeCredentials credentials;
+    wstest::ScriptedWeb web;
+    web.vin = {[](kyx::TVinParams& p) {
+        p.FResult = true;
+        p.FTicketStatus = QStringLiteral("VALID");
+        p.FMake = QStringLiteral("HONDA");
+        p.FModelYear = QStringLiteral("2003");
+        return wstest::Ok();
+    }};
+    TWebServiceGateway* made = nullptr;
+    TProgramHooks hooks = Hooks();
+    hooks.makeWebServices = [&] {
+        auto gateway = std::make_unique<TWebServiceGateway>(web, credentials);
+        made = gateway.get();
+        return gateway;
+    };
+    hooks.createDataModule = [](const QString& name, TCustomKYXApplication* app, const TBuiltModule& built,
+                                const TMainWindowLink& main, TWebServiceGateway* webServices) {
+        return CreateStandardDataModule(name, true, app, built, main, webServices);
+    };
+    QString clerk, poweredBy;
+    hooks.runEventLoop = [&] {
+        clerk = made != nullptr ? made->Cache().UserId() : QString();
+        if (TdmDDV* ddv = Running<TdmDDV>("dmDDV")) {
+            poweredBy = ddv->getVinExplosionPoweredBy();
+            ddv->SilentVinExp = true;
+            ddv->CheckVIN(QStringLiteral("1HGCM82633A004352"));
+        }
+        return 0;
+    };
+    TProgramBlock block(TProgramOptions::FromArguments(args), hooks);
+    ASSERT_EQ(block.Run(), TProgramBlock::kExitOk);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(clerk, kDemoUserId);
+    EXPECT_EQ(poweredBy, QStringLiteral("VIN Explosion powered by Vevorizovezod"));
+    EXPECT_EQ(web.ticketsSent.size(), 1) << "the VIN was not decoded through the gateway's web services";
+    EXPECT_TRUE(web.vin.empty());
+}
+
 // The demo's script starts the dealer's peers and says so: the demo company then posts its books to the simulated
 // ADP peer and imports directly from the simulated dealer service.
 TEST_F(ProgramBlockTest, ADemoWhoseDealerPeersRunGetsTheirSettings)
@@ -616,8 +666,8 @@ TEST_F(ProgramBlockTest, ADemoWhoseDealerPeersRunGetsTheirSettings)
     LogOnAsDemoClerk(host);
     TProgramHooks hooks = Hooks();
     hooks.createDataModule = [](const QString& name, TCustomKYXApplication* app, const TBuiltModule& built,
-                                const TMainWindowLink& main) {
-        return CreateStandardDataModule(name, true, app, built, main);
+                                const TMainWindowLink& main, TWebServiceGateway* web) {
+        return CreateStandardDataModule(name, true, app, built, main, web);
     };
     bool accounting = false;
     QString dms;
@@ -646,8 +696,8 @@ TEST_F(ProgramBlockTest, TheDailyPassRunsAtStartAndMovesTheDatesOn)
     now = QDateTime(QDate(2099, 6, 1), QTime(9, 0)); // long after any next run time
     TProgramHooks hooks = Hooks();
     hooks.createDataModule = [](const QString& name, TCustomKYXApplication* app, const TBuiltModule& built,
-                                const TMainWindowLink& main) {
-        return CreateStandardDataModule(name, true, app, built, main);
+                                const TMainWindowLink& main, TWebServiceGateway* web) {
+        return CreateStandardDataModule(name, true, app, built, main, web);
     };
     QString title;
     TDialogService::Instance().QueueDialog(
@@ -679,8 +729,8 @@ TEST_F(ProgramBlockTest, WithoutACompanyTheStandInLoginRefusesAndSaysWhy)
 {
     TProgramHooks hooks = Hooks();
     hooks.createDataModule = [](const QString& name, TCustomKYXApplication* app, const TBuiltModule& built,
-                                const TMainWindowLink& main) {
-        return CreateStandardDataModule(name, false, app, built, main);
+                                const TMainWindowLink& main, TWebServiceGateway* web) {
+        return CreateStandardDataModule(name, false, app, built, main, web);
     };
     // The scratch program folder ships no dictionary and no company is set up: the welcome wizard opens; cancelled,
     // it leaves no company, the log-on is refused and the log says why.
@@ -751,8 +801,8 @@ int RunStandard(const QStringList& args, bool demo)
     TProgramHooks hooks;
     hooks.otherInstanceRunning = [](const QString&) { return false; };
     hooks.createDataModule = [demo](const QString& name, TCustomKYXApplication* app, const TBuiltModule& built,
-                                    const TMainWindowLink& main) {
-        return CreateStandardDataModule(name, demo, app, built, main);
+                                    const TMainWindowLink& main, TWebServiceGateway* web) {
+        return CreateStandardDataModule(name, demo, app, built, main, web);
     };
     hooks.runEventLoop = [] {
         QCoreApplication::sendPostedEvents();

@@ -1,5 +1,6 @@
 // The program's data modules are handed the services of the modules made before them: the action hub's reports
 // window asks the agreement lists of the session module it was given, and says so when it was given none.
+#include "../processing/webservice/WebFakes.h"
 #include "Lib/dictionary/uDMDataDictionary.h"
 #include "admin/calendar/CalendarFixture.h"
 #include "Lib/encryption/CDVEncBase.h"
@@ -14,6 +15,7 @@
 #include "platform/vantrel/Vantrel.h"
 #include "processing/host/uDMHost.h"
 #include "processing/records/udmProcess.h"
+#include "processing/webservice/upmAuthenticationWS.h"
 #include "reports/udmReports.h"
 #include "screens/udmdHub.h"
 #include "support/CompanyFixture.h"
@@ -332,4 +334,34 @@ TEST_F(StandardModulesOverAppTest, TheSessionModuleMakesTheEnvironmentOfExclusiv
         EXPECT_TRUE(bound);
     EXPECT_FALSE(bool(env.CheckDictionary));
     EXPECT_TRUE(env.KillAll()); // no window open
+}
+
+// The makers hand the web-service gateway of the run to each module that calls a web service (the log-on's
+// credentials and VIN decoding, the screens over the transaction module, the direct deal import); without one they
+// hand none.
+TEST_F(StandardModulesOverAppTest, TheModulesThatCallTheWebServicesAreHandedTheGatewayOfTheRun)
+{
+    wstest::FakeCredentials credentials;
+    wstest::ScriptedWeb web;
+    TWebServiceGateway gateway(web, credentials);
+    const struct {
+        const char* module;
+        std::function<TWebServiceGateway*(TDataModule&)> handed;
+    } cases[] = {
+        {"dmdParent", [](TDataModule& m) { return dynamic_cast<TdmdParent&>(m).WebServices(); }},
+        {"dmProcess", [](TDataModule& m) { return dynamic_cast<TdmProcess&>(m).WebServices; }},
+        {"dmdImport", [](TDataModule& m) { return dynamic_cast<TdmdImport&>(m).WebServices; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.module);
+        Modules modules;
+        const std::unique_ptr<TDataModule> module =
+            CreateStandardDataModule(QLatin1String(c.module), false, nullptr, modules.LookUp(), {}, &gateway);
+        ASSERT_NE(module, nullptr);
+        EXPECT_EQ(c.handed(*module), &gateway);
+        const std::unique_ptr<TDataModule> without =
+            CreateStandardDataModule(QLatin1String(c.module), false, nullptr, modules.LookUp());
+        ASSERT_NE(without, nullptr);
+        EXPECT_EQ(c.handed(*without), nullptr);
+    }
 }

@@ -37,16 +37,9 @@ protected:
                         .arg(HostSimProcess::waitForPortFile(dir.file(QStringLiteral("ua.port"))));
         webUrl = QStringLiteral("http://127.0.0.1:") + HostSimProcess::waitForPortFile(dir.file(QStringLiteral("web.port")));
         web.configure({webUrl, 3000});
-        SetHostCredentials(&credentials);
-        SetWebServices(&web);
         TDialogService::Instance().Reset();
     }
-    ~Agreements() override
-    {
-        SetWebServices(nullptr);
-        SetHostCredentials(nullptr);
-        TDialogService::Instance().Reset();
-    }
+    ~Agreements() override { TDialogService::Instance().Reset(); }
 
     void logOn()
     {
@@ -74,7 +67,8 @@ protected:
     VantrelCredentials credentials;
     QString uaAddress, webUrl;
     Pelkrin web;
-    TCacheValues cache{&credentials};
+    TWebServiceGateway webServices{web, credentials};
+    TCacheValues& cache = webServices.Cache();
     QStringList warnings;
 };
 
@@ -161,23 +155,23 @@ TEST_F(Agreements, JofDealIsCheckedByTheService)
     context.Link.XOQCode = QStringLiteral("DEMO01");
     context.Link.DefaultEnterpriseId = QStringLiteral("KYXGEN");
     const TJofColumn column = [&row](const QString& name) { return row.value(name); };
-    TJOFParams sent = NewJOFParams(cache);
+    TJOFParams sent = webServices.NewJOFParams();
     FillJofDealParams(sent, context, column);
-    SendToJOFCall(sent, cache);
+    webServices.SendToJOFCall(sent);
     EXPECT_TRUE(sent.FIsSuccessful) << sent.FErrorMessage.toStdString();
     EXPECT_TRUE(sent.FUrl.contains(QStringLiteral("/jof/deal/10000042/"))) << sent.FUrl.toStdString();
     // A deal without its VIN, and a record that is no JSON, are refused with the reason and no address.
     row.insert(QStringLiteral("VehVIN"), QString());
-    TJOFParams noVin = NewJOFParams(cache);
+    TJOFParams noVin = webServices.NewJOFParams();
     FillJofDealParams(noVin, context, column);
-    SendToJOFCall(noVin, cache);
+    webServices.SendToJOFCall(noVin);
     EXPECT_FALSE(noVin.FIsSuccessful);
     EXPECT_TRUE(noVin.FUrl.isEmpty());
     EXPECT_TRUE(noVin.FErrorMessage.contains(QStringLiteral("VIN EMPTY"))) << noVin.FErrorMessage.toStdString();
-    TJOFParams garbled = NewJOFParams(cache);
+    TJOFParams garbled = webServices.NewJOFParams();
     FillJofDealParams(garbled, context, column);
     garbled.FTransactionFields = QStringLiteral("{ \"CustNo\":\"A\"\"B\" }");
-    SendToJOFCall(garbled, cache);
+    webServices.SendToJOFCall(garbled);
     EXPECT_FALSE(garbled.FResult);
     EXPECT_TRUE(garbled.FUrl.isEmpty());
     EXPECT_FALSE(JofDealOutcome(garbled).Error.isEmpty());
@@ -201,13 +195,13 @@ TEST_F(Agreements, NmvtisReportAfterOneReprintIsArchived)
     request.version = Version;
     int reprints = 0;
     TNmvtisGateway gateway;
-    gateway.newParams = [](const TNmvtisRequest& r) {
-        return NewNMVTISParams(r.cmf, r.version, r.stateCode, r.userId, r.hardwareId);
+    gateway.newParams = [this](const TNmvtisRequest& r) {
+        return webServices.NewNMVTISParams(r.cmf, r.version, r.stateCode, r.userId, r.hardwareId);
     };
-    gateway.run = [](TNMVTISParams& p, const QString& folder) { RunInquiry(p, folder); };
-    gateway.reprint = [&reprints](TNMVTISParams& p, const QString& folder) {
+    gateway.run = [this](TNMVTISParams& p, const QString& folder) { webServices.RunInquiry(p, folder); };
+    gateway.reprint = [this, &reprints](TNMVTISParams& p, const QString& folder) {
         ++reprints;
-        ReprintInquiry(p, folder);
+        webServices.ReprintInquiry(p, folder);
     };
     const QString archive = dir.file(QStringLiteral("NMVTIS"));
     const TNmvtisOutcome outcome = RunNmvtisInquiry(request, gateway, archive, QDateTime::currentDateTime());

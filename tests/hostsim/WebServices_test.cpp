@@ -33,20 +33,13 @@ protected:
     {
         baseUrl = QStringLiteral("http://127.0.0.1:") + HostSimProcess::waitForPortFile(dir.file(QStringLiteral("web.port")));
         web.configure({baseUrl, 2000});
-        SetHostCredentials(&credentials);
-        SetWebServices(&web);
         TDialogService::Instance().Reset();
         EXPECT_TRUE(host.VantrelPreAuthenticate(QStringLiteral("DEMO01"), QStringLiteral("CLERK1"),
                                                 QStringLiteral("demo"), VersionWebServices, {}));
         cache.ResetValues(VersionWebServices, QStringLiteral("CLERK1"), QStringLiteral("PA"), QStringLiteral("DEMO01"),
                           {}, 0, {}, QStringLiteral("demo"), {});
     }
-    ~WebSim() override
-    {
-        SetWebServices(nullptr);
-        SetHostCredentials(nullptr);
-        TDialogService::Instance().Reset();
-    }
+    ~WebSim() override { TDialogService::Instance().Reset(); }
 
     // Makes the web services misbehave for the next count calls.
     void fault(const QString& mode, int count = 1, int delayMs = 0)
@@ -61,9 +54,9 @@ protected:
 
     TVinParams decode(const QString& vin)
     {
-        TVinParams p = NewVinParams(cache);
+        TVinParams p = webServices.NewVinParams();
         p.FVIN = vin;
-        GetVinInfo(p, cache);
+        webServices.GetVinInfo(p);
         return p;
     }
 
@@ -73,7 +66,8 @@ protected:
     VantrelCredentials credentials;
     QString baseUrl;
     Pelkrin web;
-    TCacheValues cache{&credentials};
+    TWebServiceGateway webServices{web, credentials};
+    TCacheValues& cache = webServices.Cache();
 };
 
 } // namespace
@@ -140,14 +134,10 @@ TEST_F(WebSim, ServiceDownSlowOrGoneIsAFailureWithItsReason)
 
 TEST_F(WebSim, IneffectiveCredentialsSwitchTheFacadeToTheLocalDecoder)
 {
-    InstallVinWebService();
     qputenv("KYX_VPIC_DB", QDir(kyxtest::programDir()).filePath(QStringLiteral("vpic/vpic.lite.db")).toLocal8Bit());
     TVINExplosion local;
     TXoqVINExplosion webDecoder;
-    TActiveVinExplosion facade(&local, &webDecoder);
-    // The gateway reads the process-wide cache: give it this clerk.
-    CacheValue().ResetValues(VersionWebServices, QStringLiteral("CLERK1"), QStringLiteral("PA"),
-                             QStringLiteral("DEMO01"), {}, 0, {}, QStringLiteral("demo"), {});
+    TActiveVinExplosion facade(&local, &webDecoder, &webServices.VinService());
     facade.SetVIN(QStringLiteral("1HGCM82633A004352"));
     EXPECT_EQ(facade.ActiveExploder(), veVevorizovezod);
     EXPECT_EQ(facade.Make(), "HONDA");
@@ -157,16 +147,15 @@ TEST_F(WebSim, IneffectiveCredentialsSwitchTheFacadeToTheLocalDecoder)
     EXPECT_EQ(facade.ActiveExploder(), vePolk);
     EXPECT_EQ(facade.Make(), "TOYOT"); // this VIN's data, from the local decoder
     EXPECT_TRUE(TDialogService::Instance().Shown().isEmpty());
-    UninstallVinWebService();
     qunsetenv("KYX_VPIC_DB");
 }
 
 TEST_F(WebSim, DealImportJournalAndNmvtisAnswerFiles)
 {
-    TDUQParams duq = NewDUQParams(cache);
+    TDUQParams duq = webServices.NewDUQParams();
     // Values travel exactly, also with characters that mean something in a form.
     duq.FdealIdsOrStockNumbers = QStringLiteral("D100,X200,D+3 &=\u00fc");
-    DoDUQDealImport(duq, cache);
+    webServices.DoDUQDealImport(duq);
     EXPECT_EQ(duq.FStatus, "0");
     ASSERT_EQ(duq.FResultList.size(), 2);
     EXPECT_TRUE(duq.FResultList.at(0).contains(QStringLiteral(",DealNumber=D100,"))) << duq.FResultList.at(0).toStdString();
@@ -175,18 +164,19 @@ TEST_F(WebSim, DealImportJournalAndNmvtisAnswerFiles)
     EXPECT_EQ(duq.FDealExceptionList, QStringList{"X200|DEAL NOT FOUND (SIMULATED)"});
 
     const QString request = dir.write(QStringLiteral("je.xml"), "<JE><Amount>12.00</Amount></JE>");
-    TJEXParams jex = NewJEXParams(cache);
+    TJEXParams jex = webServices.NewJEXParams();
     jex.FXMLPathNameRequest = request;
     jex.FXMLPathNameResponse = dir.file(QStringLiteral("je-response.xml"));
-    DoJEXPostRnR(jex, cache);
+    webServices.DoJEXPostRnR(jex);
     EXPECT_EQ(jex.FStatus, "0");
     EXPECT_TRUE(dir.read(QStringLiteral("je-response.xml")).contains("POSTED"));
 
-    TNMVTISParams nmvtis = NewNMVTISParams(QStringLiteral("DEMO01"), VersionWebServices, QStringLiteral("PA"),
-                                           QStringLiteral("CLERK1"), QStringLiteral("HW"));
+    TNMVTISParams nmvtis =
+        webServices.NewNMVTISParams(QStringLiteral("DEMO01"), VersionWebServices, QStringLiteral("PA"),
+                                    QStringLiteral("CLERK1"), QStringLiteral("HW"));
     nmvtis.FVIN = QStringLiteral("1HGCM82633A004352");
     QTemporaryDir work;
-    RunInquiry(nmvtis, work.path());
+    webServices.RunInquiry(nmvtis, work.path());
     EXPECT_TRUE(nmvtis.FResult);
     QFile pdf(QDir(work.path()).filePath(NMVTIS_PDF_FILE));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
@@ -195,9 +185,9 @@ TEST_F(WebSim, DealImportJournalAndNmvtisAnswerFiles)
 
 TEST_F(WebSim, JofSignOnGivesAnAddress)
 {
-    TJOFParams jof = NewJOFParams(cache);
+    TJOFParams jof = webServices.NewJOFParams();
     jof.FDirectJOF = true;
-    SSOInJOFCall(jof, cache);
+    webServices.SSOInJOFCall(jof);
     EXPECT_EQ(jof.FStatus, "0");
     EXPECT_TRUE(jof.FIsSuccessful);
     EXPECT_TRUE(jof.FUrl.startsWith(QLatin1String("http://127.0.0.1:")));
@@ -211,9 +201,9 @@ TEST_F(WebSim, JofSendWithoutDealIsASignOnOnlyWhenDirect)
         bool signedOn;
     } cases[] = {{true, true}, {false, false}};
     for (const auto& c : cases) {
-        TJOFParams jof = NewJOFParams(cache);
+        TJOFParams jof = webServices.NewJOFParams();
         jof.FDirectJOF = c.direct;
-        SendToJOFCall(jof, cache);
+        webServices.SendToJOFCall(jof);
         EXPECT_EQ(jof.FIsSuccessful, c.signedOn) << c.direct;
         EXPECT_EQ(jof.FUrl.contains(QLatin1String("/jof/session/")), c.signedOn) << c.direct;
         EXPECT_EQ(jof.FExceptionMessages.contains(QLatin1String("NOT A JSON OBJECT")), !c.signedOn) << c.direct;

@@ -58,8 +58,6 @@ protected:
     void SetUp() override
     {
         ImportTest::SetUp();
-        SetHostCredentials(&credentials);
-        SetWebServices(&web);
         EXPECT_TRUE(host.VantrelPreAuthenticate(QStringLiteral("DEMO01"), QStringLiteral("CLERK1"),
                                                 QStringLiteral("demo"), QStringLiteral("1.0.0.1"), {}));
         cache.ResetValues(QStringLiteral("1.0.0.1"), QStringLiteral("CLERK1"), QStringLiteral("PA"),
@@ -67,17 +65,11 @@ protected:
         settings.DUQImportType = QStringLiteral("D");
         settings.ProgramPath = dir.file(QStringLiteral("prog")) + QStringLiteral("/");
         dir.write(QStringLiteral("prog/DUQImport.ini"), kIniDirectImportSim);
-        import->DirectImportCache = &cache;
+        import->WebServices = &webServices;
         import->SetStagedUi(Borrowed(window));
         // A deal the XML road staged and the clerk did not pick.
         session.ExecSQL(QStringLiteral("insert into RegtImport (Id, Control, Own1LastName) values (9, 'OLD1', 'X')"), {},
                         kyx::db::Session::dbCompany);
-    }
-    void TearDown() override
-    {
-        SetWebServices(nullptr);
-        SetHostCredentials(nullptr);
-        ImportTest::TearDown();
     }
     void fault(const QString& mode)
     {
@@ -95,7 +87,8 @@ protected:
     VantrelCredentials credentials;
     QString baseUrl;
     kyx::Pelkrin web;
-    TCacheValues cache{&credentials};
+    TWebServiceGateway webServices{web, credentials};
+    TCacheValues& cache = webServices.Cache();
     RequestWindow window;
 };
 

@@ -66,7 +66,7 @@ protected:
 TEST_F(ImportVinTest, AnImportedVinFillsTheVehicleAsATypedOneDoes)
 {
     vintest::ScriptedVinService service;
-    ws->module->InitializeVinExplosion();
+    ws->module->InitializeVinExplosion(&service);
     service.answers.push_back(
         vintest::ScriptedVinService::Decoded(QStringLiteral("HONDA"), QStringLiteral("2003"), QStringLiteral("2D")));
     ASSERT_TRUE(get(kHonda));
@@ -85,7 +85,7 @@ TEST_F(ImportVinTest, AnImportedVinFillsTheVehicleAsATypedOneDoes)
 TEST_F(ImportVinTest, AVinThatDoesNotDecodeKeepsTheDealAndAsksNothing)
 {
     vintest::ScriptedVinService service; // it answers nothing: the VIN does not decode
-    ws->module->InitializeVinExplosion();
+    ws->module->InitializeVinExplosion(&service);
     // Not silent, a full-length VIN that fails would warn on the screen; the import must not stop for it.
     ASSERT_TRUE(get(QStringLiteral("ZZZCM82633AOO4352")));
     EXPECT_TRUE(TDialogService::Instance().Shown().isEmpty());

@@ -179,7 +179,9 @@ public:
     void ExplodeVIN(TCDV* Sender, const QString& aVIN, QStringList& aVinValueList);
     void exCompanyVINExplosion(TCDV* Sender, const QString& aVIN, QStringList& aVinValueList);
     bool CheckVIN(const QString& aVIN);
-    void InitializeVinExplosion();
+    // A new VIN decoder facade for the session, decoding through webService first (nullptr: local decoding only;
+    // it outlives the facade).
+    void InitializeVinExplosion(IVinWebService* webService);
     QString getVinExplosionPoweredBy() const;
     // The state's fuel code of the decoder's fuel value (lookup list "POLKMOTIVE"); empty when it has none.
     QString TranslateFuelCode(const QString& fuel) const;

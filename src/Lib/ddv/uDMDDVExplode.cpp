@@ -144,11 +144,11 @@ void TdmDDV::ReadZipCities(QStringList& cities, int& cityIndex, QString& state, 
     q.Close();
 }
 
-void TdmDDV::InitializeVinExplosion()
+void TdmDDV::InitializeVinExplosion(IVinWebService* webService)
 {
     try {
         m_vinExplosion.reset(); // the old facade lets go of the web component before the new one takes it
-        m_vinExplosion = std::make_unique<TActiveVinExplosion>(&VinTest, &VinExploder);
+        m_vinExplosion = std::make_unique<TActiveVinExplosion>(&VinTest, &VinExploder, webService);
         if (!VinTest.Decoder().Available())
             m_host->LogError(QStringLiteral("Local VIN decoding is unavailable: ") +
                                  VinTest.Decoder().UnavailableReason(),

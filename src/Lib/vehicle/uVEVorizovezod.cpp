@@ -2,23 +2,10 @@
 
 #include <exception>
 
-namespace
-{
-IVinWebService* g_service = nullptr;
-} // namespace
-
-void SetVinWebService(IVinWebService* service)
-{
-    g_service = service;
-}
-
-IVinWebService* VinWebService()
-{
-    return g_service;
-}
-
-TActiveVinExplosion::TActiveVinExplosion(TVINExplosion* polk, TXoqVINExplosion* vevorizovezod)
-    : m_polk(polk), m_web(vevorizovezod), m_active(g_service && vevorizovezod ? veVevorizovezod : vePolk)
+TActiveVinExplosion::TActiveVinExplosion(TVINExplosion* polk, TXoqVINExplosion* vevorizovezod,
+                                         IVinWebService* webService)
+    : m_polk(polk), m_web(vevorizovezod), m_webService(webService),
+      m_active(webService && vevorizovezod ? veVevorizovezod : vePolk)
 {
     if (m_web)
         m_web->SetOnGetVinInfo([this](TXoqPolkVIN& sender) { DoVINExplosionGetVinInfo(sender); });
@@ -59,9 +46,9 @@ void TActiveVinExplosion::DoVINExplosionGetVinInfo(TXoqPolkVIN& sender)
 {
     bool doSwitch = false;
     try {
-        if (!g_service)
-            throw std::runtime_error("No VIN web service is registered");
-        const TVinWebAnswer answer = g_service->GetVinInfo(sender.VehVIN.trimmed(), sender.ShowXML, sender.LogEvent);
+        if (!m_webService)
+            throw std::runtime_error("No VIN web service is given");
+        const TVinWebAnswer answer = m_webService->GetVinInfo(sender.VehVIN.trimmed(), sender.ShowXML, sender.LogEvent);
         doSwitch = answer.Status == QLatin1String("3");
         sender.PopulateVinInfoBasedOn(answer.Status == QLatin1String("0"), answer.Reply);
     } catch (const std::exception&) {

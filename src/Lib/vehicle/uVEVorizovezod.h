@@ -1,8 +1,8 @@
 #pragma once
 // The VIN decoder facade: decodes through the web service first and moves, once and for good, to the local
 // decoder when the service answers that it is not in effect (status "3") or the web call fails. The web service
-// is reached through IVinWebService, which transaction processing registers at start (it owns the gateway and
-// the credentials); without one the local decoder is the only one.
+// is reached through IVinWebService, which whoever makes the facade hands it (transaction processing owns the
+// gateway and the credentials); without one the local decoder is the only one.
 #include "Lib/vehicle/PolkXOQ.h"
 #include "Lib/vehicle/VinExpXoq.h"
 #include "Lib/vehicle/Vinexp.h"
@@ -25,17 +25,14 @@ public:
     virtual TVinWebAnswer GetVinInfo(const QString& vin, bool showXML, bool logEvent) = 0;
 };
 
-// The registered web service (none: nullptr). The registrant keeps it alive until it unregisters.
-void SetVinWebService(IVinWebService* service);
-IVinWebService* VinWebService();
-
 enum TVINExploder { vePolk, veVevorizovezod };
 
 class TActiveVinExplosion
 {
 public:
-    // Neither component is owned. No probe decode is made: the web service is active when one is registered.
-    TActiveVinExplosion(TVINExplosion* polk, TXoqVINExplosion* vevorizovezod);
+    // Neither the components nor the web service is owned; the web service (nullptr: local decoding only)
+    // outlives the facade. No probe decode is made: the web service is active when one is given.
+    TActiveVinExplosion(TVINExplosion* polk, TXoqVINExplosion* vevorizovezod, IVinWebService* webService);
     ~TActiveVinExplosion();
     TActiveVinExplosion(const TActiveVinExplosion&) = delete;
     TActiveVinExplosion& operator=(const TActiveVinExplosion&) = delete;
@@ -57,7 +54,7 @@ public:
     TVINExploder ActiveExploder() const { return m_active; }
     QString getVinExplosionPoweredBy() const;
 
-    // The web decoder's handler: one request through the registered web service.
+    // The web decoder's handler: one request through the web service.
     void DoVINExplosionGetVinInfo(TXoqPolkVIN& sender);
 
 private:
@@ -65,5 +62,6 @@ private:
 
     TVINExplosion* m_polk;
     TXoqVINExplosion* m_web;
+    IVinWebService* m_webService;
     TVINExploder m_active;
 };

@@ -79,10 +79,10 @@ void TdlgAIAcctgTrans::keyPressEvent(QKeyEvent* event)
 }
 
 void RunAccountingInterface(TCustomKYXApplication* app, const TdmDataDictionary* dictionary,
-                            TAcctInterfaceProcessType job, bool forceResync, const QString& completeDate,
-                            QWidget* parent)
+                            TWebServiceGateway* webServices, TAcctInterfaceProcessType job, bool forceResync,
+                            const QString& completeDate, QWidget* parent)
 {
-    RunProgramAIJob(app, dictionary, job, forceResync, false, completeDate, [parent](TAIAcctgTrans& run) {
+    RunProgramAIJob(app, dictionary, webServices, job, forceResync, false, completeDate, [parent](TAIAcctgTrans& run) {
         TdlgAIAcctgTrans dialog(run, parent);
         ExecModal(dialog);
     });

@@ -8,6 +8,7 @@
 class QLabel;
 class QPushButton;
 class TCustomKYXApplication;
+class TWebServiceGateway;
 class TdmDataDictionary;
 
 class TdlgAIAcctgTrans : public QDialog, public IAcctRunView
@@ -37,7 +38,7 @@ private:
 };
 
 // Runs a job of the accounting interface for the current company in the dialog (attended), over the program's
-// application object (app) and dictionary.
+// application object (app) and dictionary, posting through the gateway webServices.
 void RunAccountingInterface(TCustomKYXApplication* app, const TdmDataDictionary* dictionary,
-                            TAcctInterfaceProcessType job, bool forceResync, const QString& completeDate,
-                            QWidget* parent = nullptr);
+                            TWebServiceGateway* webServices, TAcctInterfaceProcessType job, bool forceResync,
+                            const QString& completeDate, QWidget* parent = nullptr);

@@ -256,10 +256,10 @@ void TfrmAIAccountingList::DisplayClick()
         MessageDlg(TAIAccountingList::NothingToDisplay(), mtInformation, mbOK);
 }
 
-void PostAccountingDay(TCustomKYXApplication* app, const TdmDataDictionary* dictionary, const QString& date,
-                       bool repost, QWidget* parent)
+void PostAccountingDay(TCustomKYXApplication* app, const TdmDataDictionary* dictionary, TWebServiceGateway* webServices,
+                       const QString& date, bool repost, QWidget* parent)
 {
-    RunProgramAIJob(app, dictionary, aiPost, false, false, date, [parent, repost](TAIAcctgTrans& run) {
+    RunProgramAIJob(app, dictionary, webServices, aiPost, false, false, date, [parent, repost](TAIAcctgTrans& run) {
         run.bRepostConfirmed = repost;
         TdlgAIAcctgTrans dialog(run, parent);
         ExecModal(dialog);

@@ -14,6 +14,7 @@ class QAction;
 class QTableWidget;
 class TXoqDateEdit;
 class TdmDataDictionary;
+class TWebServiceGateway;
 
 struct TAccountingListLinks {
     // Posts the day ("mm/dd/yyyy") in the run dialog; repost: the clerk already agreed to post a posted day.
@@ -75,5 +76,6 @@ private:
 };
 
 // The posting of a day in the run dialog, for the running program (app) over its dictionary.
-void PostAccountingDay(TCustomKYXApplication* app, const TdmDataDictionary* dictionary, const QString& date,
-                       bool repost, QWidget* parent);
+// webServices: the gateway the posting goes through.
+void PostAccountingDay(TCustomKYXApplication* app, const TdmDataDictionary* dictionary, TWebServiceGateway* webServices,
+                       const QString& date, bool repost, QWidget* parent);

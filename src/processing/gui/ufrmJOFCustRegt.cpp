@@ -6,7 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TfrmJOFCustRegt::TfrmJOFCustRegt(QWidget* parent, TCustomKYXApplication* app) : QDialog(parent), Link(app)
+TfrmJOFCustRegt::TfrmJOFCustRegt(QWidget* parent, TCustomKYXApplication* app, TWebServiceGateway& webServices)
+    : QDialog(parent), Link(app, webServices)
 {
     setObjectName(QStringLiteral("frmJOFCustRegt"));
     setWindowTitle(QStringLiteral("JOF Customer Information"));

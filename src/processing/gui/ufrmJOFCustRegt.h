@@ -11,8 +11,9 @@ class QPushButton;
 class TfrmJOFCustRegt : public QDialog
 {
 public:
-    // app: the application object the link's context is read from (nullptr: none).
-    explicit TfrmJOFCustRegt(QWidget* parent = nullptr, TCustomKYXApplication* app = nullptr);
+    // app: the application object the link's context is read from (nullptr: none); webServices: the gateway the
+    // link signs on through (it outlives the form).
+    TfrmJOFCustRegt(QWidget* parent, TCustomKYXApplication* app, TWebServiceGateway& webServices);
 
     QLineEdit *edtCmpName, *edtUsername, *edtPassword;
     QPushButton *btnLink, *btnCancel;

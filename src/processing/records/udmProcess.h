@@ -26,6 +26,7 @@
 class TdmDataDictionary;
 class TdmDDV;
 class TdmHost;
+class TWebServiceGateway;
 
 // A status letter with its text.
 struct TTransStatus {
@@ -206,6 +207,9 @@ public:
     std::function<QString()> TerminalId;
     // The state host link (made after this module) that every exchange goes through; without one nothing is sent.
     TServiceLink<TdmHost> Host;
+    // The web-service gateway (it outlives the module), which the screens over this module send their web requests
+    // through; nullptr: none, and they send nothing.
+    TWebServiceGateway* WebServices = nullptr;
     // The windows the runs over this module show the clerk (none by default: a run without a display).
     TProcessWindows Windows;
     // Whether an inquiry's answer preloads a new registration (the new-transaction screen's choice); no by default.

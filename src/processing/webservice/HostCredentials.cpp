@@ -2,11 +2,6 @@
 
 #include "platform/vantrel/Vantrel.h"
 
-namespace
-{
-IHostCredentials* g_credentials = nullptr;
-} // namespace
-
 QString VantrelCredentials::GetCMF()
 {
     return m_library.VantrelGetCMF();
@@ -66,15 +61,4 @@ QString VantrelCredentials::ProxyUser()
 QString VantrelCredentials::ProxyPassword()
 {
     return m_library.VantrelGetProxyPassword();
-}
-
-IHostCredentials& HostCredentials()
-{
-    static VantrelCredentials library(kyx::vantrel());
-    return g_credentials ? *g_credentials : library;
-}
-
-void SetHostCredentials(IHostCredentials* credentials)
-{
-    g_credentials = credentials;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the credential cache and the web-service gateway ask of the host-communication library: the account
 // values of the last accepted user, tokens, tickets, pre-authentication and the proxy settings. The program's
-// implementation forwards to the process-wide Vantrel library; tests install their own.
+// implementation forwards to the process-wide Vantrel library; tests hand the gateway their own.
 #include <QString>
 
 namespace kyx
@@ -50,7 +50,3 @@ public:
 private:
     kyx::Vantrel& m_library;
 };
-
-// The process-wide credentials (over kyx::vantrel() unless replaced). Tests set their own and reset with nullptr.
-IHostCredentials& HostCredentials();
-void SetHostCredentials(IHostCredentials* credentials);

@@ -23,7 +23,7 @@ bool TJofLinkEntry::Complete() const
     return !UserName.trimmed().isEmpty() && !Password.trimmed().isEmpty() && !CustomerName.trimmed().isEmpty();
 }
 
-TJofLinkContext JofLinkContextFromApplication(TCustomKYXApplication* app)
+TJofLinkContext JofLinkContextFromApplication(TCustomKYXApplication* app, IHostCredentials* credentials)
 {
     TJofLinkContext c;
     if (app == nullptr)
@@ -34,7 +34,7 @@ TJofLinkContext JofLinkContextFromApplication(TCustomKYXApplication* app)
     c.StateCode = app->StateCode();
     c.DefaultEnterpriseId = app->GetJOFDefaultEnterpriseId();
     try {
-        c.Region = HostCredentials().GetRegion();
+        c.Region = credentials != nullptr ? credentials->GetRegion() : QString();
     } catch (const std::exception&) {
         c.Region.clear(); // no region known: not production, so the test region is named
     }
@@ -77,9 +77,10 @@ void FillJofLinkParams(TJOFParams& p, const TJofLinkContext& c, const TJofLinkEn
     p.FJofCustomerName = entry.CustomerName;
 }
 
-TJofAccountLink::TJofAccountLink(TCustomKYXApplication* app)
-    : SignOn([](TJOFParams& p) { SSOInJOFCall(p); }), NewParams([] { return NewJOFParams(CacheValue()); }),
-      Context([app] { return JofLinkContextFromApplication(app); })
+TJofAccountLink::TJofAccountLink(TCustomKYXApplication* app, TWebServiceGateway& webServices)
+    : SignOn([&webServices](TJOFParams& p) { webServices.SSOInJOFCall(p); }),
+      NewParams([&webServices] { return webServices.NewJOFParams(); }),
+      Context([app, &webServices] { return JofLinkContextFromApplication(app, &webServices.Credentials()); })
 {
 }
 

@@ -8,7 +8,9 @@
 #include <QString>
 #include <functional>
 
+class IHostCredentials;
 class TCustomKYXApplication;
+class TWebServiceGateway;
 
 // What the clerk typed (sent as typed; only the check for blanks trims).
 struct TJofLinkEntry {
@@ -24,9 +26,9 @@ struct TJofLinkContext {
     QString DefaultEnterpriseId; // used when the company has no dealer system
 };
 
-// From the running program: application object, current company, host library region, DMS id INI (an empty
-// context without an application object).
-TJofLinkContext JofLinkContextFromApplication(TCustomKYXApplication* app);
+// From the running program: application object, current company, the region of the host library's credentials
+// (nullptr: none known), DMS id INI (an empty context without an application object).
+TJofLinkContext JofLinkContextFromApplication(TCustomKYXApplication* app, IHostCredentials* credentials);
 
 // The dealer system, store id and enterprise id the request names: the configured ones, else "Gen", the
 // company's host code and the default enterprise id.
@@ -38,13 +40,14 @@ void FillJofLinkParams(kyx::TJOFParams& params, const TJofLinkContext& context, 
 class TJofAccountLink
 {
 public:
-    // The gateway call (default: SSOInJOFCall with the credential cache) and the facts of the running program.
+    // The gateway call (default: the gateway's SSOInJOFCall) and the facts of the running program.
     std::function<void(kyx::TJOFParams&)> SignOn;
     std::function<kyx::TJOFParams()> NewParams;
     std::function<TJofLinkContext()> Context;
 
-    // app: the application object the context is read from (nullptr: an empty context).
-    explicit TJofAccountLink(TCustomKYXApplication* app = nullptr);
+    // app: the application object the context is read from (nullptr: an empty context); webServices: the gateway
+    // the sign-on goes through (it outlives the link).
+    TJofAccountLink(TCustomKYXApplication* app, TWebServiceGateway& webServices);
     // The LINK button: true when the link was established (the form then closes with OK). Every outcome is
     // told to the clerk in an information box.
     bool Link(const TJofLinkEntry& entry);

@@ -38,15 +38,15 @@ private:
 
 } // namespace
 
-TCacheValues::TCacheValues(IHostCredentials* library, std::unique_ptr<ITokenTimer> timer)
+TCacheValues::TCacheValues(IHostCredentials& library, std::unique_ptr<ITokenTimer> timer)
     : FTimer(timer ? std::move(timer) : std::make_unique<EventLoopTokenTimer>(this)), m_library(library)
 {
 }
 
 TCacheValues::TCacheValues(const QString& thisVersion, const QString& thisUserId, const QString& thisJurisdiction,
                            const QString& thisCMF, const QString& thisVantrelToken, int thisTimeOutValue,
-                           const QString& thisVantrelTicket, const QString& thisPassword,
-                           const QString& thisAppRootKey, IHostCredentials* library)
+                           const QString& thisVantrelTicket, const QString& thisPassword, const QString& thisAppRootKey,
+                           IHostCredentials& library)
     : TCacheValues(library)
 {
     SetTimeOutValue(thisTimeOutValue);
@@ -71,7 +71,7 @@ TCacheValues::~TCacheValues()
 
 IHostCredentials& TCacheValues::Library() const
 {
-    return m_library ? *m_library : HostCredentials();
+    return m_library;
 }
 
 bool TCacheValues::SetIdentity(QString& field, const QString& value)
@@ -342,10 +342,4 @@ void TCacheValues::ApplyChanges(const ResetPlan& plan)
         SetPassword(plan.password);
     if (plan.newRoot)
         SetAppRootKey(plan.appRootKey);
-}
-
-TCacheValues& CacheValue()
-{
-    static TCacheValues cache;
-    return cache;
 }

@@ -33,13 +33,13 @@ public:
 class TCacheValues : public QObject
 {
 public:
-    // library: the host library to re-read values from (default: the process-wide one); timer: the token's
-    // time-out (default: one on the event loop).
-    explicit TCacheValues(IHostCredentials* library = nullptr, std::unique_ptr<ITokenTimer> timer = nullptr);
+    // library: the host library to re-read values from, which outlives the cache; timer: the token's time-out
+    // (default: one on the event loop).
+    explicit TCacheValues(IHostCredentials& library, std::unique_ptr<ITokenTimer> timer = nullptr);
     TCacheValues(const QString& thisVersion, const QString& thisUserId, const QString& thisJurisdiction,
                  const QString& thisCMF, const QString& thisVantrelToken, int thisTimeOutValue,
                  const QString& thisVantrelTicket, const QString& thisPassword, const QString& thisAppRootKey,
-                 IHostCredentials* library = nullptr);
+                 IHostCredentials& library);
     ~TCacheValues() override;
 
     const QString& AppRootKey() const { return FAppRootKey; }
@@ -97,8 +97,5 @@ private:
     bool FDoPreAuthenticate = false;
     std::unique_ptr<ITokenTimer> FTimer;
     int FTimeOutValue = 0;
-    IHostCredentials* m_library;
+    IHostCredentials& m_library;
 };
-
-// The process-wide cache, made on first use with every value empty and time-out 0.
-TCacheValues& CacheValue();

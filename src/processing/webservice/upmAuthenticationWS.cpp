@@ -109,9 +109,8 @@ void RegenerateMissingWsCredentials(TWsCredentials& c, TCacheValues& cache, bool
 }
 
 // The credential refresh of the four credential-carrying records (same field names in each).
-template <class P> void RefreshCredentials(P& p, TCacheValues& cache, Kind kind)
+template <class P> void RefreshCredentials(P& p, TCacheValues& cache, IHostCredentials& library, Kind kind)
 {
-    IHostCredentials& library = HostCredentials();
     TWsCredentials c = CachedWsCredentials(cache);
     if (kind == Kind::Jof)
         p.FTestRegion = Quiet([&] { return library.GetRegion(); }) != QLatin1String("PROD") ? QStringLiteral("1")
@@ -137,8 +136,9 @@ template <class P> void RefreshCredentials(P& p, TCacheValues& cache, Kind kind)
 
 } // namespace
 
-TNMVTISParams NewNMVTISParams(const QString& CMF, const QString& Version, const QString& Jurisdiction,
-                              const QString& UserId, const QString& HardwareId)
+TNMVTISParams TWebServiceGateway::NewNMVTISParams(const QString& CMF, const QString& Version,
+                                                  const QString& Jurisdiction, const QString& UserId,
+                                                  const QString& HardwareId)
 {
     TNMVTISParams p;
     p.FShowXML = QStringLiteral("0");
@@ -154,40 +154,40 @@ TNMVTISParams NewNMVTISParams(const QString& CMF, const QString& Version, const 
     p.FOverride = QStringLiteral("N");
     p.FRequestedBy = Jurisdiction + QStringLiteral("KYX");
     p.FPortNumber = QStringLiteral("80");
-    IHostCredentials& library = HostCredentials();
+    IHostCredentials& library = m_credentials;
     p.FVantrelToken = Quiet([&] { return library.GetToken(CMF, Version, UserId); });
     p.FVantrelTicket = Quiet([&] { return library.GetTicket(QStringLiteral("NMVTIS")); });
     ws_detail::FillHead(p, library, true);
     return p;
 }
 
-TVinParams NewVinParams(TCacheValues& cache)
+TVinParams TWebServiceGateway::NewVinParams()
 {
     TVinParams p;
     p.FShowXML = QStringLiteral("0");
-    RefreshCredentials(p, cache, Kind::Vin);
+    RefreshCredentials(p, m_cache, m_credentials, Kind::Vin);
     return p;
 }
 
-TJEXParams NewJEXParams(TCacheValues& cache)
+TJEXParams TWebServiceGateway::NewJEXParams()
 {
     TJEXParams p;
     p.FShowXML = QStringLiteral("0");
-    RefreshCredentials(p, cache, Kind::Jex);
+    RefreshCredentials(p, m_cache, m_credentials, Kind::Jex);
     return p;
 }
 
-TDUQParams NewDUQParams(TCacheValues& cache)
+TDUQParams TWebServiceGateway::NewDUQParams()
 {
     TDUQParams p;
     p.FShowXML = QStringLiteral("0");
-    RefreshCredentials(p, cache, Kind::Duq);
+    RefreshCredentials(p, m_cache, m_credentials, Kind::Duq);
     return p;
 }
 
-TJOFParams NewJOFParams(TCacheValues& cache)
+TJOFParams TWebServiceGateway::NewJOFParams()
 {
     TJOFParams p;
-    RefreshCredentials(p, cache, Kind::Jof);
+    RefreshCredentials(p, m_cache, m_credentials, Kind::Jof);
     return p;
 }

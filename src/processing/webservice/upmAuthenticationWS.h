@@ -7,10 +7,12 @@
 //
 // A failure is never reported as success: a call that could not be made ends with status "1" and the reason in
 // the record's message field.
+#include "Lib/vehicle/uVEVorizovezod.h"
 #include "platform/pelkrin/Pelkrin.h"
 #include "processing/webservice/uXoqCacheValues.h"
 
 #include <QString>
+#include <memory>
 #include <stdexcept>
 
 inline const QString VEVORIZOVEZOD_SUCCESS_STATUS = QStringLiteral("0");
@@ -36,31 +38,60 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The web services used (default: the process-wide library, configured from the workstation settings at each
-// call). Tests set their own and reset with nullptr.
-void SetWebServices(kyx::IWebServices* services);
-kyx::IWebServices& WebServices();
+// The gateway: the web services library, the credentials of the host library and the credential cache that
+// every request's credentials come from. The program builds one at start (MakeProgramWebServiceGateway) and hands
+// it to the modules and screens that call a service; tests build theirs over fakes.
+class TWebServiceGateway
+{
+public:
+    // Neither services nor credentials is owned: both outlive the gateway. timer: the cache's token time-out
+    // (default: one on the event loop).
+    TWebServiceGateway(kyx::IWebServices& services, IHostCredentials& credentials,
+                       std::unique_ptr<ITokenTimer> timer = nullptr);
+    // Virtual: the program's gateway owns what it is built over.
+    virtual ~TWebServiceGateway();
+    TWebServiceGateway(const TWebServiceGateway&) = delete;
+    TWebServiceGateway& operator=(const TWebServiceGateway&) = delete;
 
-// Parameter records filled for a request. The four credential-carrying ones refresh the credentials first.
-kyx::TNMVTISParams NewNMVTISParams(const QString& CMF, const QString& Version, const QString& Jurisdiction,
-                                   const QString& UserId, const QString& HardwareId);
-kyx::TVinParams NewVinParams(TCacheValues& cache);
-kyx::TJEXParams NewJEXParams(TCacheValues& cache);
-kyx::TDUQParams NewDUQParams(TCacheValues& cache);
-kyx::TJOFParams NewJOFParams(TCacheValues& cache);
+    IHostCredentials& Credentials() const { return m_credentials; }
+    TCacheValues& Cache() { return m_cache; }
+    // The web VIN decoding for the VIN decoder facade (Lib), valid while the gateway lives.
+    IVinWebService& VinService() { return *m_vinService; }
 
-// NMVTIS: "NMVTIS.PDF" is written into workFolder (a folder of the caller's, never the current folder).
-// RunInquiry throws EWebServiceError when the call cannot be made; ReprintInquiry swallows it.
-void RunInquiry(kyx::TNMVTISParams& pParams, const QString& workFolder);
-void ReprintInquiry(kyx::TNMVTISParams& pParams, const QString& workFolder);
+    // Parameter records filled for a request. The four credential-carrying ones refresh the cache's credentials
+    // first.
+    kyx::TNMVTISParams NewNMVTISParams(const QString& CMF, const QString& Version, const QString& Jurisdiction,
+                                       const QString& UserId, const QString& HardwareId);
+    kyx::TVinParams NewVinParams();
+    kyx::TJEXParams NewJEXParams();
+    kyx::TDUQParams NewDUQParams();
+    kyx::TJOFParams NewJOFParams();
 
-// The outer calls: the answer stays in the record (FStatus "0", "1" or "3").
-void GetVinInfo(kyx::TVinParams& pParams, TCacheValues& cache = CacheValue());
-void DoJEXPostRnR(kyx::TJEXParams& pParams, TCacheValues& cache = CacheValue());
-void DoDUQDealImport(kyx::TDUQParams& pParams, TCacheValues& cache = CacheValue());
-void SSOInJOFCall(kyx::TJOFParams& pParams, TCacheValues& cache = CacheValue());
-void SendToJOFCall(kyx::TJOFParams& pParams, TCacheValues& cache = CacheValue());
+    // NMVTIS: "NMVTIS.PDF" is written into workFolder (a folder of the caller's, never the current folder).
+    // RunInquiry throws EWebServiceError when the call cannot be made; ReprintInquiry swallows it.
+    void RunInquiry(kyx::TNMVTISParams& pParams, const QString& workFolder);
+    void ReprintInquiry(kyx::TNMVTISParams& pParams, const QString& workFolder);
 
-// Registers the web VIN decoding through this gateway for the VIN decoder facade (Lib) and takes it back.
-void InstallVinWebService();
-void UninstallVinWebService();
+    // The outer calls: the answer stays in the record (FStatus "0", "1" or "3").
+    void GetVinInfo(kyx::TVinParams& pParams);
+    void DoJEXPostRnR(kyx::TJEXParams& pParams);
+    void DoDUQDealImport(kyx::TDUQParams& pParams);
+    void SSOInJOFCall(kyx::TJOFParams& pParams);
+    void SendToJOFCall(kyx::TJOFParams& pParams);
+
+private:
+    friend class TGatewayVinService;
+    // With unreachable given, a service that gave no answer at all (no address set, nothing listening, no answer
+    // in time) shows no message and sets *unreachable: its caller decodes another way.
+    void VinCall(kyx::TVinParams& pParams, bool* unreachable);
+    void JofCall(kyx::TJOFParams& p, bool signOn);
+
+    kyx::IWebServices& m_services;
+    IHostCredentials& m_credentials;
+    TCacheValues m_cache;
+    std::unique_ptr<IVinWebService> m_vinService;
+};
+
+// The program's gateway: the process-wide web services library, configured from the workstation settings at
+// each call, and the credentials of the process-wide host library.
+std::unique_ptr<TWebServiceGateway> MakeProgramWebServiceGateway();

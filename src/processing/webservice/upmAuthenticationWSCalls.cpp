@@ -5,6 +5,7 @@
 #include "Lib/vehicle/uVEVorizovezod.h"
 #include "framework/cWebServiceSettings.h"
 #include "platform/ui/DialogService.h"
+#include "platform/vantrel/Vantrel.h"
 #include "processing/webservice/upmAuthenticationWSInternal.h"
 
 #include <QDir>
@@ -16,8 +17,6 @@ using ws_detail::Quiet;
 
 namespace
 {
-
-IWebServices* g_services = nullptr;
 
 bool Contains(const QString& text, const QString& what)
 {
@@ -40,9 +39,8 @@ template <class P> bool MissingIdentity(const P& p)
            p.FUserId.trimmed().isEmpty();
 }
 
-template <class P> void InnerCall(P& p, const CallSpec<P>& spec, TCacheValues& cache)
+template <class P> void InnerCall(P& p, const CallSpec<P>& spec, TCacheValues& cache, IHostCredentials& library)
 {
-    IHostCredentials& library = HostCredentials();
     int retryCount = 0;
     bool doNotUse = false;
     bool doRetry = true;
@@ -116,13 +114,12 @@ int WsReauthStep(P& p, const CallSpec<P>& spec, TCacheValues& cache, IHostCreden
     return 1;
 }
 
-template <class P> void OuterCall(P& p, const CallSpec<P>& spec, TCacheValues& cache)
+template <class P> void OuterCall(P& p, const CallSpec<P>& spec, TCacheValues& cache, IHostCredentials& library)
 {
-    IHostCredentials& library = HostCredentials();
     int doRetry = -1;
     while (doRetry != 0) {
         SyncWsCredentialsFromCache(p, cache, library);
-        InnerCall(p, spec, cache);
+        InnerCall(p, spec, cache, library);
         doRetry = WsReauthStep(p, spec, cache, library, doRetry);
     }
     // Missing credentials never turn a failure into success: the status stays, and the clerk is told.
@@ -177,150 +174,23 @@ QStringList LinesOf(const QString& path)
 
 } // namespace
 
-void SetWebServices(IWebServices* services)
-{
-    g_services = services;
-}
-
-IWebServices& WebServices()
-{
-    if (g_services)
-        return *g_services;
-    PelkrinConfig config;
-    try {
-        config.baseUrl = GetWebServiceURL();
-        config.timeoutMs = GetWebServiceTimeOut() * 1000;
-    } catch (const std::exception&) {
-        // no workstation settings: the library stays unconfigured and every call fails with that reason
-    }
-    pelkrin().configure(config);
-    return pelkrin();
-}
-
-void RunInquiry(TNMVTISParams& pParams, const QString& workFolder)
-{
-    const WebCallResult result = WebServices().NMVTIS(pParams, workFolder);
-    if (!result.ok)
-        throw EWebServiceError(result.error.toStdString());
-}
-
-void ReprintInquiry(TNMVTISParams& pParams, const QString& workFolder)
-{
-    try {
-        RunInquiry(pParams, workFolder);
-    } catch (const std::exception&) {
-    }
-}
-
-namespace
-{
-// The VIN call. With unreachable given, a service that gave no answer at all (no address set, nothing listening,
-// no answer in time) shows no message and sets *unreachable: its caller decodes another way.
-void VinCall(TVinParams& pParams, TCacheValues& cache, bool* unreachable)
-{
-    bool noAnswer = false;
-    const CallSpec<TVinParams> spec{&TVinParams::FTicketStatus, TEXT_EXPIRED, &TVinParams::FMessage_,
-                                    QStringLiteral("AUTHENTICATION ERROR"),
-                                    [](const TVinParams& p) { return ByResult(p.FResult); },
-                                    [&noAnswer](TVinParams& p) {
-                                        const WebCallResult result = WebServices().Vevorizovezod(p);
-                                        noAnswer = !result.ok && result.httpStatus == 0;
-                                        return result;
-                                    }};
-    OuterCall(pParams, spec, cache);
-    if (unreachable != nullptr && noAnswer && !pParams.FResult) {
-        *unreachable = true;
-        return;
-    }
-    ResultMessages(pParams, &TVinParams::FMessage_, QStringLiteral("Web Service VIN Request was unsuccessful"));
-}
-} // namespace
-
-void GetVinInfo(TVinParams& pParams, TCacheValues& cache)
-{
-    VinCall(pParams, cache, nullptr);
-}
-
-void DoJEXPostRnR(TJEXParams& pParams, TCacheValues& cache)
-{
-    pParams.FMessages.clear();
-    pParams.FResult = false;
-    const CallSpec<TJEXParams> spec{&TJEXParams::FMessages, QStringLiteral("TICKET IS EXPIRED"),
-                                    &TJEXParams::FMessages, QStringLiteral("TICKET IS EXPIRED"),
-                                    [](const TJEXParams& p) { return ByResult(p.FResult); },
-                                    [](TJEXParams& p) { return WebServices().JEXPostRnR(p); }};
-    OuterCall(pParams, spec, cache);
-    ResultMessages(pParams, &TJEXParams::FMessages, {});
-}
-
-void DoDUQDealImport(TDUQParams& pParams, TCacheValues& cache)
-{
-    // The answer files go into a folder of this call only, so nothing of an earlier import is read back.
-    QTemporaryDir work;
-    const QString folder = work.isValid() ? work.path() : QString();
-    const CallSpec<TDUQParams> spec{&TDUQParams::FMessages, QStringLiteral("FAILED TO AUTHENTICATE"),
-                                    &TDUQParams::FMessages, QStringLiteral("FAILED TO AUTHENTICATE"),
-                                    [](const TDUQParams& p) { return ByResult(p.FResult); },
-                                    [&folder](TDUQParams& p) {
-                                        if (folder.isEmpty()) {
-                                            WebCallResult r;
-                                            r.error = QStringLiteral("No work folder for the deal import.");
-                                            return r;
-                                        }
-                                        return WebServices().DUQDealImport(p, folder);
-                                    }};
-    pParams.FResultList.clear();
-    pParams.FDealExceptionList.clear();
-    OuterCall(pParams, spec, cache);
-    ResultMessages(pParams, &TDUQParams::FMessages, {});
-    if (!folder.isEmpty()) {
-        pParams.FResultList = LinesOf(QDir(folder).filePath(RESULTLIST_FILE));
-        pParams.FDealExceptionList = LinesOf(QDir(folder).filePath(DEALMESSAGES_FILE));
-    }
-}
-
-namespace
-{
-void JofCall(TJOFParams& p, TCacheValues& cache, bool signOn)
-{
-    const CallSpec<TJOFParams> spec{
-        &TJOFParams::FMessages, QStringLiteral("FAILED TO AUTHENTICATE"), &TJOFParams::FMessages,
-        QStringLiteral("FAILED TO AUTHENTICATE"),
-        [](const TJOFParams& q) { return q.FMessages.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"); },
-        [signOn](TJOFParams& q) { return signOn ? WebServices().SSOInJOF(q) : WebServices().SendToJOF(q); }};
-    OuterCall(p, spec, cache);
-    JofMessages(p);
-}
-} // namespace
-
-void SSOInJOFCall(TJOFParams& pParams, TCacheValues& cache)
-{
-    JofCall(pParams, cache, true);
-}
-
-void SendToJOFCall(TJOFParams& pParams, TCacheValues& cache)
-{
-    JofCall(pParams, cache, false);
-}
-
 // ---- the web VIN decoding of the decoder facade ----
 
-namespace
-{
-
-class GatewayVinService : public IVinWebService
+class TGatewayVinService : public IVinWebService
 {
 public:
+    explicit TGatewayVinService(TWebServiceGateway& gateway) : m_gateway(gateway) {}
+
     TVinWebAnswer GetVinInfo(const QString& vin, bool showXML, bool logEvent) override
     {
-        TVinParams p = NewVinParams(CacheValue());
+        TVinParams p = m_gateway.NewVinParams();
         p.FVIN = vin.trimmed();
         p.FShowXML = ConvertBooleanToWSParam(showXML);
         p.FLogEvent = ConvertBooleanToWSParam(logEvent);
         // A workstation without the service, or with the service down, decodes from the local data: the
         // decoder moves to it for good when this call throws, and the clerk is not told of it for every VIN.
         bool unreachable = false;
-        VinCall(p, CacheValue(), &unreachable);
+        m_gateway.VinCall(p, &unreachable);
         if (unreachable)
             throw EWebServiceError(p.FMessage_.toStdString());
         TVinWebAnswer a;
@@ -333,19 +203,172 @@ public:
                             p.FTicketErrorMessage, p.FVINVersion, p.FVINErrorMessage, p.FVINError};
         return a;
     }
+
+private:
+    TWebServiceGateway& m_gateway;
 };
 
-GatewayVinService g_vinService;
+// ---- the gateway ----
+
+TWebServiceGateway::TWebServiceGateway(IWebServices& services, IHostCredentials& credentials,
+                                       std::unique_ptr<ITokenTimer> timer)
+    : m_services(services), m_credentials(credentials), m_cache(credentials, std::move(timer)),
+      m_vinService(std::make_unique<TGatewayVinService>(*this))
+{
+}
+
+TWebServiceGateway::~TWebServiceGateway() = default;
+
+void TWebServiceGateway::RunInquiry(TNMVTISParams& pParams, const QString& workFolder)
+{
+    const WebCallResult result = m_services.NMVTIS(pParams, workFolder);
+    if (!result.ok)
+        throw EWebServiceError(result.error.toStdString());
+}
+
+void TWebServiceGateway::ReprintInquiry(TNMVTISParams& pParams, const QString& workFolder)
+{
+    try {
+        RunInquiry(pParams, workFolder);
+    } catch (const std::exception&) {
+    }
+}
+
+void TWebServiceGateway::VinCall(TVinParams& pParams, bool* unreachable)
+{
+    bool noAnswer = false;
+    const CallSpec<TVinParams> spec{&TVinParams::FTicketStatus, TEXT_EXPIRED, &TVinParams::FMessage_,
+                                    QStringLiteral("AUTHENTICATION ERROR"),
+                                    [](const TVinParams& p) { return ByResult(p.FResult); },
+                                    [this, &noAnswer](TVinParams& p) {
+                                        const WebCallResult result = m_services.Vevorizovezod(p);
+                                        noAnswer = !result.ok && result.httpStatus == 0;
+                                        return result;
+                                    }};
+    OuterCall(pParams, spec, m_cache, m_credentials);
+    if (unreachable != nullptr && noAnswer && !pParams.FResult) {
+        *unreachable = true;
+        return;
+    }
+    ResultMessages(pParams, &TVinParams::FMessage_, QStringLiteral("Web Service VIN Request was unsuccessful"));
+}
+
+void TWebServiceGateway::GetVinInfo(TVinParams& pParams)
+{
+    VinCall(pParams, nullptr);
+}
+
+void TWebServiceGateway::DoJEXPostRnR(TJEXParams& pParams)
+{
+    pParams.FMessages.clear();
+    pParams.FResult = false;
+    const CallSpec<TJEXParams> spec{&TJEXParams::FMessages, QStringLiteral("TICKET IS EXPIRED"),
+                                    &TJEXParams::FMessages, QStringLiteral("TICKET IS EXPIRED"),
+                                    [](const TJEXParams& p) { return ByResult(p.FResult); },
+                                    [this](TJEXParams& p) { return m_services.JEXPostRnR(p); }};
+    OuterCall(pParams, spec, m_cache, m_credentials);
+    ResultMessages(pParams, &TJEXParams::FMessages, {});
+}
+
+void TWebServiceGateway::DoDUQDealImport(TDUQParams& pParams)
+{
+    // The answer files go into a folder of this call only, so nothing of an earlier import is read back.
+    QTemporaryDir work;
+    const QString folder = work.isValid() ? work.path() : QString();
+    const CallSpec<TDUQParams> spec{&TDUQParams::FMessages, QStringLiteral("FAILED TO AUTHENTICATE"),
+                                    &TDUQParams::FMessages, QStringLiteral("FAILED TO AUTHENTICATE"),
+                                    [](const TDUQParams& p) { return ByResult(p.FResult); },
+                                    [this, &folder](TDUQParams& p) {
+                                        if (folder.isEmpty()) {
+                                            WebCallResult r;
+                                            r.error = QStringLiteral("No work folder for the deal import.");
+                                            return r;
+                                        }
+                                        return m_services.DUQDealImport(p, folder);
+                                    }};
+    pParams.FResultList.clear();
+    pParams.FDealExceptionList.clear();
+    OuterCall(pParams, spec, m_cache, m_credentials);
+    ResultMessages(pParams, &TDUQParams::FMessages, {});
+    if (!folder.isEmpty()) {
+        pParams.FResultList = LinesOf(QDir(folder).filePath(RESULTLIST_FILE));
+        pParams.FDealExceptionList = LinesOf(QDir(folder).filePath(DEALMESSAGES_FILE));
+    }
+}
+
+void TWebServiceGateway::JofCall(TJOFParams& p, bool signOn)
+{
+    const CallSpec<TJOFParams> spec{
+        &TJOFParams::FMessages, QStringLiteral("FAILED TO AUTHENTICATE"), &TJOFParams::FMessages,
+        QStringLiteral("FAILED TO AUTHENTICATE"),
+        [](const TJOFParams& q) { return q.FMessages.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"); },
+        [this, signOn](TJOFParams& q) { return signOn ? m_services.SSOInJOF(q) : m_services.SendToJOF(q); }};
+    OuterCall(p, spec, m_cache, m_credentials);
+    JofMessages(p);
+}
+
+void TWebServiceGateway::SSOInJOFCall(TJOFParams& pParams)
+{
+    JofCall(pParams, true);
+}
+
+void TWebServiceGateway::SendToJOFCall(TJOFParams& pParams)
+{
+    JofCall(pParams, false);
+}
+
+// ---- the program's gateway ----
+
+namespace
+{
+
+// The process-wide library, configured from the workstation settings before each call.
+class TWorkstationWebServices : public IWebServices
+{
+public:
+    WebCallResult NMVTIS(TNMVTISParams& params, const QString& workFolder) override
+    {
+        return Configured().NMVTIS(params, workFolder);
+    }
+    WebCallResult Vevorizovezod(TVinParams& params) override { return Configured().Vevorizovezod(params); }
+    WebCallResult JEXPostRnR(TJEXParams& params) override { return Configured().JEXPostRnR(params); }
+    WebCallResult DUQDealImport(TDUQParams& params, const QString& workFolder) override
+    {
+        return Configured().DUQDealImport(params, workFolder);
+    }
+    WebCallResult SSOInJOF(TJOFParams& params) override { return Configured().SSOInJOF(params); }
+    WebCallResult SendToJOF(TJOFParams& params) override { return Configured().SendToJOF(params); }
+
+private:
+    static IWebServices& Configured()
+    {
+        PelkrinConfig config;
+        try {
+            config.baseUrl = GetWebServiceURL();
+            config.timeoutMs = GetWebServiceTimeOut() * 1000;
+        } catch (const std::exception&) {
+            // no workstation settings: the library stays unconfigured and every call fails with that reason
+        }
+        pelkrin().configure(config);
+        return pelkrin();
+    }
+};
+
+// The two adapters the program's gateway is built over; a base of it, so they are made before it and go after.
+struct TProgramWebServiceAdapters {
+    TWorkstationWebServices workstationServices;
+    VantrelCredentials vantrelCredentials{vantrel()};
+};
+
+class TProgramWebServiceGateway : private TProgramWebServiceAdapters, public TWebServiceGateway
+{
+public:
+    TProgramWebServiceGateway() : TWebServiceGateway(workstationServices, vantrelCredentials) {}
+};
 
 } // namespace
 
-void InstallVinWebService()
+std::unique_ptr<TWebServiceGateway> MakeProgramWebServiceGateway()
 {
-    SetVinWebService(&g_vinService);
-}
-
-void UninstallVinWebService()
-{
-    if (VinWebService() == &g_vinService)
-        SetVinWebService(nullptr);
+    return std::make_unique<TProgramWebServiceGateway>();
 }

@@ -12,10 +12,10 @@
 namespace
 {
 
-TJofDealContext DealContext(TCustomKYXApplication* app)
+TJofDealContext DealContext(TCustomKYXApplication* app, IHostCredentials& credentials)
 {
     TJofDealContext context;
-    context.Link = JofLinkContextFromApplication(app);
+    context.Link = JofLinkContextFromApplication(app, &credentials);
     if (app == nullptr)
         return context;
     try {
@@ -34,7 +34,7 @@ TJofDealContext DealContext(TCustomKYXApplication* app)
 
 } // namespace
 
-void SendRegtDealToJof(const kyx::db::Dataset& row, TCustomKYXApplication* app)
+void SendRegtDealToJof(const kyx::db::Dataset& row, TCustomKYXApplication* app, TWebServiceGateway& webServices)
 {
     // Each column as the screen shows it: enciphered owner columns through their get-text hook, in clear.
     const TJofColumn column = [&row](const QString& name) {
@@ -43,9 +43,9 @@ void SendRegtDealToJof(const kyx::db::Dataset& row, TCustomKYXApplication* app)
             return QString();
         return field->OnGetText ? field->Text() : field->AsString();
     };
-    kyx::TJOFParams params = NewJOFParams(CacheValue());
-    FillJofDealParams(params, DealContext(app), column);
-    SendToJOFCall(params);
+    kyx::TJOFParams params = webServices.NewJOFParams();
+    FillJofDealParams(params, DealContext(app, webServices.Credentials()), column);
+    webServices.SendToJOFCall(params);
     const TJofDealOutcome outcome = JofDealOutcome(params);
     if (!outcome.Address.isEmpty()) {
         ShowPageOnDesktop(QStringLiteral("the deal's page"), outcome.Address);

@@ -6,6 +6,8 @@ namespace kyx::db
 class Dataset;
 }
 class TCustomKYXApplication;
+class TWebServiceGateway;
 
-// app: the workstation's settings, which name the output queues and the dealer systems (nullptr: none).
-void SendRegtDealToJof(const kyx::db::Dataset& row, TCustomKYXApplication* app);
+// app: the workstation's settings, which name the output queues and the dealer systems (nullptr: none);
+// webServices: the gateway the deal is sent through.
+void SendRegtDealToJof(const kyx::db::Dataset& row, TCustomKYXApplication* app, TWebServiceGateway& webServices);

@@ -87,14 +87,14 @@ TNmvtisRequest RequestOfSession(TCustomKYXApplication* app, const QString& vin, 
     return r;
 }
 
-TNmvtisGateway Gateway()
+TNmvtisGateway Gateway(TWebServiceGateway& web)
 {
     TNmvtisGateway g;
-    g.newParams = [](const TNmvtisRequest& r) {
-        return NewNMVTISParams(r.cmf, r.version, r.stateCode, r.userId, r.hardwareId);
+    g.newParams = [&web](const TNmvtisRequest& r) {
+        return web.NewNMVTISParams(r.cmf, r.version, r.stateCode, r.userId, r.hardwareId);
     };
-    g.run = [](kyx::TNMVTISParams& p, const QString& folder) { RunInquiry(p, folder); };
-    g.reprint = [](kyx::TNMVTISParams& p, const QString& folder) { ReprintInquiry(p, folder); };
+    g.run = [&web](kyx::TNMVTISParams& p, const QString& folder) { web.RunInquiry(p, folder); };
+    g.reprint = [&web](kyx::TNMVTISParams& p, const QString& folder) { web.ReprintInquiry(p, folder); };
     return g;
 }
 
@@ -184,7 +184,7 @@ bool TfrmNMVTISInq::Force() const
     return m_force->isChecked();
 }
 
-void OpenNmvtisInquiry(const TUserAgreementService& service, QWidget* parent)
+void OpenNmvtisInquiry(const TUserAgreementService& service, TWebServiceGateway& webServices, QWidget* parent)
 {
     TCustomKYXApplication* const app = ApplicationOf(parent);
     QString refusal;
@@ -207,5 +207,6 @@ void OpenNmvtisInquiry(const TUserAgreementService& service, QWidget* parent)
         return;
     }
     const QString folder = QDir(root).filePath(QStringLiteral("NMVTIS"));
-    ShowOutcome(RunNmvtisInquiry(RequestOfSession(app, inquiry.VIN(), inquiry.Force()), Gateway(), folder, kyx::Now()));
+    ShowOutcome(RunNmvtisInquiry(RequestOfSession(app, inquiry.VIN(), inquiry.Force()), Gateway(webServices), folder,
+                                 kyx::Now()));
 }

@@ -8,6 +8,7 @@
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class TWebServiceGateway;
 
 class TfrmNMVTISAgreement : public QDialog
 {
@@ -35,5 +36,6 @@ private:
 // The agreement placeholder: the maker's legal wording is not part of this build.
 extern const QString NMVTIS_AGREEMENT_PLACEHOLDER;
 
-// The action hub's "NMVTIS Inquiry": the agreement check, then the inquiry window and its report.
-void OpenNmvtisInquiry(const TUserAgreementService& service, QWidget* parent);
+// The action hub's "NMVTIS Inquiry": the agreement check, then the inquiry window and its report, asked through
+// the gateway webServices.
+void OpenNmvtisInquiry(const TUserAgreementService& service, TWebServiceGateway& webServices, QWidget* parent);

@@ -293,8 +293,9 @@ void TfrmRegtEntry::BuildTransmitActions()
         TransmitChecked();
     });
     connect(actSendToJOF, &QAction::triggered, this, [this] {
-        if (BeforeAction() && m_process->tblRegT->Active() && !m_process->tblRegT->IsEmpty())
-            SendRegtDealToJof(*m_process->tblRegT, App());
+        if (BeforeAction() && m_process->tblRegT->Active() && !m_process->tblRegT->IsEmpty() &&
+            m_process->WebServices != nullptr)
+            SendRegtDealToJof(*m_process->tblRegT, App(), *m_process->WebServices);
     });
 }
 

@@ -216,7 +216,9 @@ void TfraCompany::JOFClick()
         OnLinkJof(this);
         return;
     }
+    if (WebServices == nullptr)
+        return;
     IKyxForm* host = KyxFormOf(this);
-    TfrmJOFCustRegt form(window(), host != nullptr ? host->KyxCore().Application() : nullptr);
+    TfrmJOFCustRegt form(window(), host != nullptr ? host->KyxCore().Application() : nullptr, *WebServices);
     ExecModal(form);
 }

@@ -12,6 +12,7 @@ class QLabel;
 class TCDVDBCheckBox;
 class TCDVDBComboBox;
 class TCDVDBEdit;
+class TWebServiceGateway;
 namespace kyx::db
 {
 class DataSource;
@@ -31,8 +32,11 @@ public:
 
     // Binds every control to the source's dataset.
     void SetDataSource(kyx::db::DataSource* source);
-    // Opens the title-service customer form; by default the modal "JOF Customer Information".
+    // Opens the title-service customer form; by default the modal "JOF Customer Information", which signs on
+    // through WebServices (none: the link opens nothing).
     std::function<void(QWidget* parent)> OnLinkJof;
+    // The web-service gateway the screen that holds the frame hands it (it outlives the frame).
+    TWebServiceGateway* WebServices = nullptr;
     void JOFClick();
 
     TCDVDBEdit *edtName, *edtXOQCode, *edtAddress1, *edtAddress2, *edtZip, *edtPhone, *edtPhoneFax, *edtContact;

@@ -22,9 +22,6 @@ inline QString VpicFile()
 class ScriptedVinService : public IVinWebService
 {
 public:
-    ScriptedVinService() { SetVinWebService(this); }
-    ~ScriptedVinService() override { SetVinWebService(nullptr); }
-
     TVinWebAnswer GetVinInfo(const QString& vin, bool, bool) override
     {
         asked << vin;

@@ -68,7 +68,7 @@ TEST(Vinexp, FullModelNameFromTheModelNameTables)
     answer.Reply.Model = QStringLiteral("F15");
     service.answers.push_back(answer);
     TVINExplosion local(vintest::VpicFile());
-    TActiveVinExplosion facade(&local, &e);
+    TActiveVinExplosion facade(&local, &e, &service);
     facade.SetVIN(QStringLiteral("1FTFW1ET9DFC10312"));
     EXPECT_EQ(e.FullModel, "F150");
     // Without the tables there is no full model name and no error.

@@ -146,7 +146,7 @@ TEST_F(Explode, InTransitOutOfCountryGetsStateXXAndKeepsTheRest)
 TEST_F(Explode, VinValuesTranslatedIntoTheStatesCodes)
 {
     vintest::ScriptedVinService service;
-    dm().InitializeVinExplosion();
+    dm().InitializeVinExplosion(&service);
     const struct {
         const char* make;
         const char* type;
@@ -178,7 +178,7 @@ TEST_F(Explode, VinValuesTranslatedIntoTheStatesCodes)
 
 TEST_F(Explode, LocalDecoderFeedsTheSameTranslation)
 {
-    dm().InitializeVinExplosion(); // no web service: the local vPIC decoder
+    dm().InitializeVinExplosion(nullptr); // no web service: the local vPIC decoder
     QStringList list;
     EXPECT_TRUE(dm().DoExplodeVIN(QStringLiteral("4T1BF1FK2CU500000"), list));
     EXPECT_EQ(list, (QStringList{"Make=TOYT", "Year=2012", "Fuel=GS", "VehicleType=P", "VALID=TRUE"}));
@@ -187,7 +187,7 @@ TEST_F(Explode, LocalDecoderFeedsTheSameTranslation)
 
 TEST_F(Explode, InvalidVinWarnsOncePerNewFullLengthVin)
 {
-    dm().InitializeVinExplosion();
+    dm().InitializeVinExplosion(nullptr);
     TDialogService& dialogs = TDialogService::Instance();
     const QString warning = QStringLiteral("Invalid VIN entered. Check digit failure.");
     QStringList list;
@@ -220,7 +220,7 @@ TEST_F(Explode, BeforeTheDecoderExistsNothingDecodes)
 
 TEST_F(Explode, TheEnginesCallTheHandlersByName)
 {
-    dm().InitializeVinExplosion();
+    dm().InitializeVinExplosion(nullptr);
     QStringList cities;
     QString st, county;
     int index = 0;
@@ -235,7 +235,7 @@ TEST_F(Explode, TheEnginesCallTheHandlersByName)
 TEST_F(Explode, WithoutVinDataDecodingSaysUnavailableAndFillsNothing)
 {
     qputenv("KYX_VPIC_DB", dir.file(QStringLiteral("no-such.db")).toLocal8Bit());
-    dm().InitializeVinExplosion();
+    dm().InitializeVinExplosion(nullptr);
     ASSERT_FALSE(state.errors.isEmpty());
     EXPECT_TRUE(state.errors.last().contains(QStringLiteral("unavailable")));
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Invalid VIN entered."));

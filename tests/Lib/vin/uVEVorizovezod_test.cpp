@@ -15,7 +15,7 @@ struct Facade {
     vintest::ScriptedVinService service;
     TVINExplosion local{vintest::VpicFile()};
     TXoqVINExplosion web;
-    std::unique_ptr<TActiveVinExplosion> facade = std::make_unique<TActiveVinExplosion>(&local, &web);
+    std::unique_ptr<TActiveVinExplosion> facade = std::make_unique<TActiveVinExplosion>(&local, &web, &service);
 };
 
 } // namespace
@@ -81,7 +81,7 @@ TEST(uVEVorizovezod, WithoutAWebServiceTheLocalDecoderIsActive)
 {
     TVINExplosion local(vintest::VpicFile());
     TXoqVINExplosion web;
-    TActiveVinExplosion facade(&local, &web);
+    TActiveVinExplosion facade(&local, &web, nullptr);
     EXPECT_EQ(facade.ActiveExploder(), vePolk);
     facade.SetVIN(Camry);
     EXPECT_EQ(facade.Make(), "TOYOT");

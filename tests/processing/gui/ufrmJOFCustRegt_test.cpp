@@ -32,17 +32,15 @@ protected:
     {
         baseUrl = QStringLiteral("http://127.0.0.1:") + HostSimProcess::waitForPortFile(dir.file(QStringLiteral("web.port")));
         web.configure({baseUrl, 2000});
-        SetHostCredentials(&credentials);
-        SetWebServices(&web);
         TDialogService::Instance().Reset();
         EXPECT_TRUE(host.VantrelPreAuthenticate(QStringLiteral("DEMO01"), QStringLiteral("CLERK1"),
                                                 QStringLiteral("demo"), Version, {}));
         cache.ResetValues(Version, QStringLiteral("CLERK1"), QStringLiteral("PA"), QStringLiteral("DEMO01"), {}, 0,
                           {}, QStringLiteral("demo"), {});
-        form.Link.NewParams = [this] { return NewJOFParams(cache); };
+        form.Link.NewParams = [this] { return gateway.NewJOFParams(); };
         form.Link.SignOn = [this](TJOFParams& p) {
             sent = p;
-            SSOInJOFCall(p, cache);
+            gateway.SSOInJOFCall(p);
         };
         form.Link.Context = [] {
             TJofLinkContext c;
@@ -57,12 +55,7 @@ protected:
         form.edtUsername->setText(QStringLiteral("jdoe"));
         form.edtPassword->setText(QStringLiteral("secret"));
     }
-    ~JofForm() override
-    {
-        SetWebServices(nullptr);
-        SetHostCredentials(nullptr);
-        TDialogService::Instance().Reset();
-    }
+    ~JofForm() override { TDialogService::Instance().Reset(); }
 
     kyxtest::ScratchDir dir;
     HostSimProcess sim;
@@ -70,8 +63,9 @@ protected:
     VantrelCredentials credentials;
     QString baseUrl;
     Pelkrin web;
-    TCacheValues cache{&credentials};
-    TfrmJOFCustRegt form;
+    TWebServiceGateway gateway{web, credentials};
+    TCacheValues& cache = gateway.Cache();
+    TfrmJOFCustRegt form{nullptr, nullptr, gateway};
     TJOFParams sent;
 };
 

@@ -2,7 +2,9 @@
 // told for each outcome of the sign-on.
 #include "processing/webservice/JofAccountLink.h"
 
+#include "WebFakes.h"
 #include "platform/ui/DialogService.h"
+#include "processing/webservice/upmAuthenticationWS.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +90,10 @@ TEST(JofAccountLink, OutcomesToldToTheClerk)
         TDialogService::Instance().Reset();
         TDialogService::Instance().QueueAnswer(mrOk, QString::fromLatin1(c.told));
         bool called = false;
-        TJofAccountLink link;
+        wstest::FakeCredentials credentials;
+        wstest::ScriptedWeb web;
+        TWebServiceGateway gateway(web, credentials);
+        TJofAccountLink link(nullptr, gateway);
         link.NewParams = [] { return TJOFParams{}; };
         link.Context = [] { return company("", "PROD"); };
         link.SignOn = [&](TJOFParams& p) {

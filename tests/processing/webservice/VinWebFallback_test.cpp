@@ -34,12 +34,9 @@ protected:
         TDialogService::Instance().Reset();
         TDialogService::Instance().SetUnansweredHandler(
             [](const QString& d) { ADD_FAILURE() << "the clerk was told: " << d.toStdString(); });
-        InstallVinWebService();
     }
     void TearDown() override
     {
-        UninstallVinWebService();
-        SetWebServices(nullptr);
         TDialogService::Instance().SetUnansweredHandler({});
         TDialogService::Instance().Reset();
     }
@@ -63,10 +60,10 @@ TEST_F(VinWebFallback, WithoutAnAddressOrWithTheServiceDownTheLocalDataDecodes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Pelkrin web(PelkrinConfig{c.baseUrl, 2000});
-        SetWebServices(&web);
+        TWebServiceGateway gateway(web, library);
         TVINExplosion local(VpicFile());
         TXoqVINExplosion webDecoder;
-        TActiveVinExplosion facade(&local, &webDecoder);
+        TActiveVinExplosion facade(&local, &webDecoder, &gateway.VinService());
         ASSERT_EQ(facade.ActiveExploder(), veVevorizovezod);
         facade.SetVIN(Camry);
         EXPECT_EQ(facade.ActiveExploder(), vePolk);
@@ -87,11 +84,11 @@ TEST_F(VinWebFallback, AnAnsweredFailureKeepsTheWebServiceAndTellsTheClerk)
         p.FMessage_ = QStringLiteral("VIN NOT DECODABLE");
         return wstest::Ok();
     }};
-    SetWebServices(&web);
+    TWebServiceGateway gateway(web, library);
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("VIN NOT DECODABLE"));
     TVINExplosion local(VpicFile());
     TXoqVINExplosion webDecoder;
-    TActiveVinExplosion facade(&local, &webDecoder);
+    TActiveVinExplosion facade(&local, &webDecoder, &gateway.VinService());
     facade.SetVIN(Camry);
     EXPECT_EQ(facade.ActiveExploder(), veVevorizovezod);
     EXPECT_FALSE(facade.CompletelyValid());

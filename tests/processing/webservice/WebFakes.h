@@ -11,9 +11,6 @@ namespace wstest
 {
 
 struct FakeCredentials : IHostCredentials {
-    FakeCredentials() { SetHostCredentials(this); }
-    ~FakeCredentials() override { SetHostCredentials(nullptr); }
-
     QString cmf = QStringLiteral("CMF01"), jurisdiction = QStringLiteral("PA"), password = QStringLiteral("secret"),
             region = QStringLiteral("TEST");
     bool accept = true, fail = false;

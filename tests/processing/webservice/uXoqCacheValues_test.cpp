@@ -15,7 +15,7 @@ struct Cache {
     wstest::FakeCredentials library;
     TCacheValues cache{QStringLiteral("1.0"), QStringLiteral("CLERK1"), QStringLiteral("PA"), QStringLiteral("CMF01"),
                        QStringLiteral("TOKEN"), 0, QStringLiteral("TICKET"), QStringLiteral("pw1"), QString(),
-                       &library};
+                       library};
     // The constructor applies the password after the token and ticket, which empties them: set them again.
     Cache()
     {
@@ -110,7 +110,7 @@ TEST(uXoqCacheValues, ResetsReadTheLibraryAndFailuresLeaveEmpty)
 TEST(uXoqCacheValues, IsEmptyLooksOnlyAtTheListedValues)
 {
     wstest::FakeCredentials library;
-    TCacheValues cache(&library);
+    TCacheValues cache(library);
     EXPECT_TRUE(cache.IsEmpty({tcvAll}));
     EXPECT_TRUE(cache.IsEmpty({}));
     cache.SetCMF(QStringLiteral("CMF01"));
@@ -152,7 +152,7 @@ TEST(uXoqCacheValues, TokenExpiresAFullTimeOutAfterItWasFirstSet)
     wstest::FakeCredentials library;
     auto owned = std::make_unique<HandTimer>();
     HandTimer& timer = *owned;
-    TCacheValues cache(&library, std::move(owned));
+    TCacheValues cache(library, std::move(owned));
     cache.SetTimeOutValue(1);
     EXPECT_FALSE(cache.TimerActive()); // no token, no timer
     cache.SetVantrelToken(QStringLiteral("T1"));
@@ -181,7 +181,7 @@ TEST(uXoqCacheValues, TokenExpiresAFullTimeOutAfterItWasFirstSet)
 TEST(uXoqCacheValues, TheEventLoopTimeOutEmptiesTheToken)
 {
     wstest::FakeCredentials library;
-    TCacheValues cache(&library);
+    TCacheValues cache(library);
     cache.SetTimeOutValue(2);
     cache.SetVantrelToken(QStringLiteral("T1"));
     auto* timeOut = cache.findChild<QTimer*>();

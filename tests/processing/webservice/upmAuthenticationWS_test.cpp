@@ -46,20 +46,19 @@ class Gateway : public ::testing::Test
 protected:
     Gateway()
     {
-        SetWebServices(&web);
         TDialogService::Instance().Reset();
         cache.ResetValues(QStringLiteral("1.0"), QStringLiteral("CLERK1"), QStringLiteral("PA"),
                           QStringLiteral("CMF01"), {}, 0, {}, QStringLiteral("secret"), {});
     }
     ~Gateway() override
     {
-        SetWebServices(nullptr);
         TDialogService::Instance().Reset();
     }
 
     wstest::FakeCredentials library;
     wstest::ScriptedWeb web;
-    TCacheValues cache{&library};
+    TWebServiceGateway gateway{web, library};
+    TCacheValues& cache = gateway.Cache();
 };
 
 } // namespace
@@ -91,9 +90,9 @@ TEST_F(Gateway, VinCallCaseTable)
         TDialogService::Instance().Reset();
         if (c.box)
             TDialogService::Instance().QueueAnswer(mrOk, failed);
-        TVinParams p = NewVinParams(cache);
+        TVinParams p = gateway.NewVinParams();
         p.FVIN = QStringLiteral("1HGCM82633A004352");
-        GetVinInfo(p, cache);
+        gateway.GetVinInfo(p);
         EXPECT_EQ(web.ticketsSent.size(), c.calls);
         EXPECT_EQ(p.FStatus.toStdString(), c.status);
         EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
@@ -113,8 +112,8 @@ TEST_F(Gateway, VinCallCaseTable)
 TEST_F(Gateway, ExpiredTicketIsReplacedBeforeTheSecondCall)
 {
     web.vin = {Refused("EXPIRED"), Decoded()};
-    TVinParams p = NewVinParams(cache);
-    GetVinInfo(p, cache);
+    TVinParams p = gateway.NewVinParams();
+    gateway.GetVinInfo(p);
     ASSERT_EQ(web.ticketsSent.size(), 2);
     EXPECT_NE(web.ticketsSent[0], web.ticketsSent[1]);
     EXPECT_EQ(cache.VantrelTicket(), web.ticketsSent[1]);
@@ -124,8 +123,8 @@ TEST_F(Gateway, ServiceDownShowsTheReasonAndNeverSucceeds)
 {
     web.vin = {Unreachable()};
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("HTTP 503"));
-    TVinParams p = NewVinParams(cache);
-    GetVinInfo(p, cache);
+    TVinParams p = gateway.NewVinParams();
+    gateway.GetVinInfo(p);
     EXPECT_EQ(p.FStatus, "1");
     EXPECT_FALSE(p.FResult);
     EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
@@ -136,8 +135,8 @@ TEST_F(Gateway, AFailedCallWithoutAReasonStillCarriesOne)
 {
     web.vin = {[](TVinParams&) { return WebCallResult{false, 0, QString()}; }};
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("gave no reason"));
-    TVinParams p = NewVinParams(cache);
-    GetVinInfo(p, cache);
+    TVinParams p = gateway.NewVinParams();
+    gateway.GetVinInfo(p);
     EXPECT_EQ(p.FStatus, "1");
     EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
 }
@@ -148,8 +147,8 @@ TEST_F(Gateway, MissingCredentialsNeverTurnAFailureIntoSuccess)
     cache.SetJurisdiction(QString());
     web.vin = {Refused("VALID", "VIN NOT FOUND")};
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("credentials are incomplete"));
-    TVinParams p = NewVinParams(cache);
-    GetVinInfo(p, cache);
+    TVinParams p = gateway.NewVinParams();
+    gateway.GetVinInfo(p);
     EXPECT_EQ(p.FStatus, "1");
     EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
 }
@@ -158,7 +157,7 @@ TEST_F(Gateway, LibraryCmfWinsOverTheCachedOne)
 {
     library.cmf = QStringLiteral("CMF09");
     const int before = library.preAuths;
-    TVinParams p = NewVinParams(cache);
+    TVinParams p = gateway.NewVinParams();
     EXPECT_EQ(p.FCMF, "CMF09");
     EXPECT_EQ(cache.CMF(), "CMF09");
     EXPECT_GT(library.preAuths, before);
@@ -175,8 +174,8 @@ TEST_F(Gateway, JofCallsJudgeByTheirMessagesOnly)
         p.FResult = false;
         return wstest::Ok();
     }};
-    TJOFParams p = NewJOFParams(cache);
-    SSOInJOFCall(p, cache);
+    TJOFParams p = gateway.NewJOFParams();
+    gateway.SSOInJOFCall(p);
     EXPECT_TRUE(p.FMessages.isEmpty());
     EXPECT_TRUE(TDialogService::Instance().Shown().isEmpty());
 
@@ -192,8 +191,8 @@ TEST_F(Gateway, JofCallsJudgeByTheirMessagesOnly)
                    q.FUrl = QStringLiteral("https://jof.invalid/s/1");
                    return wstest::Ok();
                }};
-    TJOFParams q = NewJOFParams(cache);
-    SendToJOFCall(q, cache);
+    TJOFParams q = gateway.NewJOFParams();
+    gateway.SendToJOFCall(q);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(q.FStatus, "0");
 }
@@ -207,8 +206,8 @@ TEST_F(Gateway, DealImportReadsItsOwnAnswerFilesOnly)
         p.FResult = true;
         return wstest::Ok();
     }};
-    TDUQParams p = NewDUQParams(cache);
-    DoDUQDealImport(p, cache);
+    TDUQParams p = gateway.NewDUQParams();
+    gateway.DoDUQDealImport(p);
     EXPECT_EQ(p.FResultList, (QStringList{"D1|IMPORTED", "D2|IMPORTED"}));
     EXPECT_TRUE(p.FDealExceptionList.isEmpty());
     const QString firstFolder = web.duqFolder;
@@ -217,8 +216,8 @@ TEST_F(Gateway, DealImportReadsItsOwnAnswerFilesOnly)
         q.FResult = true;
         return wstest::Ok();
     }};
-    TDUQParams q = NewDUQParams(cache);
-    DoDUQDealImport(q, cache);
+    TDUQParams q = gateway.NewDUQParams();
+    gateway.DoDUQDealImport(q);
     EXPECT_TRUE(q.FResultList.isEmpty());
     EXPECT_NE(web.duqFolder, firstFolder);
 }
@@ -237,19 +236,19 @@ TEST_F(Gateway, JournalPostingRetriesAnExpiredTicketOnce)
                    p.FResult = true;
                    return wstest::Ok();
                }};
-    TJEXParams p = NewJEXParams(cache);
-    DoJEXPostRnR(p, cache);
+    TJEXParams p = gateway.NewJEXParams();
+    gateway.DoJEXPostRnR(p);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(p.FStatus, "0");
 }
 
 TEST_F(Gateway, NmvtisFailureReachesTheCallerOfRunInquiryOnly)
 {
-    TNMVTISParams p = NewNMVTISParams("CMF01", "1.0", "PA", "CLERK1", "HW1");
+    TNMVTISParams p = gateway.NewNMVTISParams("CMF01", "1.0", "PA", "CLERK1", "HW1");
     EXPECT_EQ(p.FRequestedBy, "PAKYX");
     EXPECT_EQ(p.FVantrelTicket, "NMVTIS-TICKET-1");
-    EXPECT_THROW(RunInquiry(p, QStringLiteral("/tmp")), EWebServiceError);
-    EXPECT_NO_THROW(ReprintInquiry(p, QStringLiteral("/tmp")));
+    EXPECT_THROW(gateway.RunInquiry(p, QStringLiteral("/tmp")), EWebServiceError);
+    EXPECT_NO_THROW(gateway.ReprintInquiry(p, QStringLiteral("/tmp")));
 }
 
 TEST(upmAuthenticationWS, BooleansTravelAsOneAndZero)
