@@ -125,7 +125,8 @@ std::unique_ptr<TDataModule> CreateDataDictionary(TCustomKYXApplication* app)
 
 std::unique_ptr<TDataModule> CreateProcessing(TCustomKYXApplication* app, const TBuiltModule& built)
 {
-    auto process = std::make_unique<TdmProcess>(nullptr, Built<TdmDataDictionary>(built, "dmDataDictionary"),
+    kyx::db::Session* session = app != nullptr ? app->DatabaseSession() : nullptr;
+    auto process = std::make_unique<TdmProcess>(session, Built<TdmDataDictionary>(built, "dmDataDictionary"),
                                                 Built<TdmDDV>(built, "dmDDV"), app);
     process->Reports = Link<IReportService>(built, "dmReports");
     process->Host = Link<TdmHost>(built, "dmHost");
@@ -176,7 +177,9 @@ std::unique_ptr<TDataModule> CreateHostLink(TCustomKYXApplication* app)
 {
     // A record the host accepted but whose answer could not be stored goes to the recovery list.
     auto host = std::make_unique<TdmHost>(nullptr, app);
-    host->SetRecoveryQueue(QueueForRecovery);
+    host->SetRecoveryQueue([app](const QString& folder, const QString& control, QString& error) {
+        return QueueForRecovery(app != nullptr ? app->DatabaseSession() : nullptr, folder, control, error);
+    });
     return host;
 }
 
