@@ -35,11 +35,9 @@ QString NoteTable(Session& session)
 
 void WriteNote(Session& session, const TCDVEncBase& cipher, const QString& clerk, const QString& value)
 {
-    Statement(session,
-              QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Clerk TEXT, Owner TEXT)").arg(NoteTable(session)))
+    Statement(session, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Clerk TEXT, Owner TEXT)").arg(NoteTable(session)))
         .Exec();
-    Statement insert(session,
-                     QStringLiteral("INSERT INTO %1 (Clerk, Owner) VALUES (?1, ?2)").arg(NoteTable(session)));
+    Statement insert(session, QStringLiteral("INSERT INTO %1 (Clerk, Owner) VALUES (?1, ?2)").arg(NoteTable(session)));
     insert.Bind(1, clerk);
     insert.Bind(2, cipher.EncryptString(value));
     insert.Exec();
@@ -47,8 +45,7 @@ void WriteNote(Session& session, const TCDVEncBase& cipher, const QString& clerk
 
 void PrintNotes(Session& session, const TCDVEncBase& cipher)
 {
-    Statement select(session,
-                     QStringLiteral("SELECT Clerk, Owner FROM %1 ORDER BY rowid").arg(NoteTable(session)));
+    Statement select(session, QStringLiteral("SELECT Clerk, Owner FROM %1 ORDER BY rowid").arg(NoteTable(session)));
     while (select.Step()) {
         const QString stored = select.Column(1).toString();
         if (!cipher.IsEncrypted(stored))

@@ -236,7 +236,8 @@ QString InFlightFilePath(const QString& folder)
     return existing.isEmpty() ? resolvePathIgnoringCase(wanted) : existing;
 }
 
-bool MarkInFlight(db::Session* session, const QString& folder, const QString& control, const QString& recordType, QString& error)
+bool MarkInFlight(db::Session* session, const QString& folder, const QString& control, const QString& recordType,
+                  QString& error)
 {
     const QString number = control.trimmed();
     return changeEntries(
@@ -267,8 +268,8 @@ QList<TInFlightEntry> ReadInFlight(db::Session* session, const QString& folder, 
 {
     QList<TInFlightEntry> entries;
     WithRecoverFileLock(
-        session, folder, [&](const QString&, QString& error) { return readEntries(InFlightFilePath(folder), entries, error); },
-        error);
+        session, folder,
+        [&](const QString&, QString& error) { return readEntries(InFlightFilePath(folder), entries, error); }, error);
     return entries;
 }
 

@@ -59,7 +59,8 @@ struct TInFlightEntry {
 
 QString InFlightFilePath(const QString& folder);
 // False (nothing is to be sent) when the entry could not be written and synced to the disk.
-bool MarkInFlight(kyx::db::Session* session, const QString& folder, const QString& control, const QString& recordType, QString& error);
+bool MarkInFlight(kyx::db::Session* session, const QString& folder, const QString& control, const QString& recordType,
+                  QString& error);
 bool ClearInFlight(kyx::db::Session* session, const QString& folder, const QString& control, QString& error);
 QList<TInFlightEntry> ReadInFlight(kyx::db::Session* session, const QString& folder, QString& error);
 // Moves this workstation's entries into the recovery queue (Recover.txt) and out of the in-flight file, and gives

@@ -411,7 +411,8 @@ TTransmitResult TdmProcess::ExchangeRow(db::Dataset& aDataSet, TRecordType aRecT
     // the mark at its next start and recovers the control instead of leaving it to be sent a second time.
     const QString folder = title && !control.isEmpty() ? RecoveryFolder() : QString();
     if (!folder.isEmpty()) {
-        if (QString error; !MarkInFlight(SessionPtr(), folder, control, TNameValueFields(sentFrom).text(RegtTransFldName), error)) {
+        if (QString error;
+            !MarkInFlight(SessionPtr(), folder, control, TNameValueFields(sentFrom).text(RegtTransFldName), error)) {
             EList << QStringLiteral("Control %1 was not sent: its transmission cannot be noted in the recovery list "
                                     "(%2).")
                          .arg(control, error);

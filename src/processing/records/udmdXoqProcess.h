@@ -41,10 +41,10 @@ private:
 class TdmdXoqProcess : public TDataModule
 {
 public:
-    // session: the databases of the tables (nullptr: none, "No databases are open." when used); app: the running program's
-    // settings, company, clerk and error log (nullptr: none, as in the engine's tests).
-    explicit TdmdXoqProcess(const QString& name, kyx::db::Session* session,
-                            TCustomKYXApplication* app = nullptr, QObject* parent = nullptr);
+    // session: the databases of the tables (nullptr: none, "No databases are open." when used); app: the running
+    // program's settings, company, clerk and error log (nullptr: none, as in the engine's tests).
+    explicit TdmdXoqProcess(const QString& name, kyx::db::Session* session, TCustomKYXApplication* app = nullptr,
+                            QObject* parent = nullptr);
     ~TdmdXoqProcess() override;
 
     // The application object the module was handed (nullptr without one).

@@ -53,7 +53,8 @@ void TRecover::getFiledControls()
 {
     QStringList numbers;
     WithRecoverFileLock(
-        sessionOf(m_process), m_folder, [&](const QString& path, QString& error) { return readNumbers(path, numbers, error); }, m_lastError);
+        sessionOf(m_process), m_folder,
+        [&](const QString& path, QString& error) { return readNumbers(path, numbers, error); }, m_lastError);
     FslControls.clear();
     m_removed.clear();
     for (const QString& number : std::as_const(numbers))

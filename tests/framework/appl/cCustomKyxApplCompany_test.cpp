@@ -122,8 +122,8 @@ TEST_F(ApplCompanyTest, TheCompanyOpensOnTheSessionTheObjectIsHanded)
         ASSERT_TRUE(app.GetCompany()->SetOvernightDone(true));
     }
     EXPECT_TRUE(handed.IsOpen(Session::dbData));
-    EXPECT_EQ(handed.SelectValue(QStringLiteral("select OvernightDone from Company.db where Id = 2"), {},
-                                 Session::dbData)
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        handed.SelectValue(QStringLiteral("select OvernightDone from Company.db where Id = 2"), {}, Session::dbData)
+            .toInt(),
+        1);
 }

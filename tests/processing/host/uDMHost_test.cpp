@@ -432,7 +432,8 @@ TEST(RecoveryQueueTest, AddsANumberOnceAndKeepsTheOthers)
             file.write(c.before);
         }
         QString error;
-        EXPECT_EQ(QueueForRecovery(nullptr, folder.path(), QString::fromLatin1(c.control), error), c.ok) << error.toStdString();
+        EXPECT_EQ(QueueForRecovery(nullptr, folder.path(), QString::fromLatin1(c.control), error), c.ok)
+            << error.toStdString();
         EXPECT_EQ(readAll(path), c.after);
     }
 }

@@ -139,10 +139,12 @@ TEST_F(RecoverQueueTest, HeldLockIsWaitedOnThenReported)
     QLockFile other(dir.path() + QStringLiteral("/Recover.txt.lck"));
     ASSERT_TRUE(other.tryLock(0));
     QString error;
-    EXPECT_FALSE(WithRecoverFileLock(nullptr, dir.path(), [](const QString&, QString&) { return true; }, error));
+    EXPECT_FALSE(WithRecoverFileLock(
+        nullptr, dir.path(), [](const QString&, QString&) { return true; }, error));
     EXPECT_TRUE(error.contains(QStringLiteral("in use"))) << error.toStdString();
     other.unlock();
-    EXPECT_TRUE(WithRecoverFileLock(nullptr, dir.path(), [](const QString&, QString&) { return true; }, error));
+    EXPECT_TRUE(WithRecoverFileLock(
+        nullptr, dir.path(), [](const QString&, QString&) { return true; }, error));
 }
 
 class RecoverListTest : public kyxtest::ProcessHostTest
