@@ -39,7 +39,7 @@ int ExistingDemoCompany(kyx::db::Session& session, const QString& idColumn)
 int AddDemoCompanyRow(TCustomKYXApplication& app)
 {
     using kyx::db::Session;
-    Session* session = Session::Default();
+    Session* session = app.DatabaseSession();
     if (session == nullptr || !session->IsOpen(Session::dbData) ||
         !session->TableExists(Session::dbData, QStringLiteral("Company.db")))
         return 0;
