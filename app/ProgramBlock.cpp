@@ -22,6 +22,7 @@
 #include "framework/gui/FatalReport.h"
 #include "framework/gui/cFormMan.h"
 #include "integration/ImportPluginStage.h"
+#include "platform/db/Session.h"
 #include "platform/text/Clock.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
@@ -202,6 +203,8 @@ bool TProgramBlock::StartApplicationObject()
     app->SetBeforeDataOpened([app] { UndoInterruptedWork(*app); });
     if (!GoesOnAfter(app->Start(start)))
         return false;
+    // The start's makers that still look the session up find the application object's, until each is handed it.
+    kyx::db::Session::SetDefault(app->DatabaseSession());
     TraceStep(QStringLiteral("application object"));
     SealSecretsTypedInClear(*app);
     // Rule errors go to the data root's log folder, beside the program's other logs.
@@ -228,7 +231,9 @@ void TProgramBlock::FinalizeApplicationObject()
 {
     m_splash.reset();
     DropDataModulesAhead(); // a look begun ahead ends before the session it uses
-    m_app.reset();          // merges the logs
+    if (m_app && kyx::db::Session::Default() == m_app->DatabaseSession())
+        kyx::db::Session::SetDefault(nullptr);
+    m_app.reset(); // merges the logs
     ReleaseInstanceChannel();
 }
 

@@ -132,7 +132,8 @@ std::unique_ptr<TDataModule> CreateDataDictionary(TCustomKYXApplication* app)
 std::unique_ptr<TDataModule> CreateProcessing(TCustomKYXApplication* app, const TBuiltModule& built,
                                               TWebServiceGateway* webServices)
 {
-    auto process = std::make_unique<TdmProcess>(nullptr, Built<TdmDataDictionary>(built, "dmDataDictionary"),
+    kyx::db::Session* session = app != nullptr ? app->DatabaseSession() : nullptr;
+    auto process = std::make_unique<TdmProcess>(session, Built<TdmDataDictionary>(built, "dmDataDictionary"),
                                                 Built<TdmDDV>(built, "dmDDV"), app);
     // The screens over the module send their web requests through the gateway.
     process->WebServices = webServices;
@@ -191,7 +192,9 @@ std::unique_ptr<TDataModule> CreateHostLink(TCustomKYXApplication* app)
 {
     // A record the host accepted but whose answer could not be stored goes to the recovery list.
     auto host = std::make_unique<TdmHost>(nullptr, app);
-    host->SetRecoveryQueue(QueueForRecovery);
+    host->SetRecoveryQueue([app](const QString& folder, const QString& control, QString& error) {
+        return QueueForRecovery(app != nullptr ? app->DatabaseSession() : nullptr, folder, control, error);
+    });
     return host;
 }
 

@@ -77,11 +77,10 @@ TCompany::~TCompany() = default;
 
 kyx::db::Session& TCompany::Session() const
 {
-    kyx::db::Session* session = FSession ? FSession : kyx::db::Session::Default();
-    if (!session)
+    if (!FSession)
         throw kyx::db::DbError(kyx::db::DbError::Kind::InvalidOperation, QStringLiteral("Company: no database session"),
                                QStringLiteral("Company"));
-    return *session;
+    return *FSession;
 }
 
 void TCompany::Clear()

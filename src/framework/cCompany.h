@@ -49,8 +49,9 @@ inline const QStringList kDefaultSpecialStoreCodes{QStringLiteral("76168471"), Q
 class TCompany
 {
 public:
-    // session: the session holding "dbData" (Session::Default() when null). Reads nothing yet.
-    explicit TCompany(ICompanyHost& host, kyx::db::Session* session = nullptr);
+    // session: the session holding "dbData" (without one, every read reports "no database session"). Reads
+    // nothing yet.
+    TCompany(ICompanyHost& host, kyx::db::Session* session);
     ~TCompany();
     TCompany(const TCompany&) = delete;
     TCompany& operator=(const TCompany&) = delete;

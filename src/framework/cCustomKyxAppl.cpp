@@ -34,7 +34,9 @@ int TStateSpecific::AddNameValue(const QString& name, const QString& value)
     return static_cast<int>(std::distance(m_values.cbegin(), m_values.constFind(name)));
 }
 
-TCustomKYXApplication::TCustomKYXApplication()
+TCustomKYXApplication::TCustomKYXApplication() : TCustomKYXApplication(nullptr) {}
+
+TCustomKYXApplication::TCustomKYXApplication(kyx::db::Session* session) : m_handed(session)
 {
     m_appPath = ProgramFolder();
     m_baseName = ::ProgramBaseName();

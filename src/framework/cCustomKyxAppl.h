@@ -49,8 +49,12 @@ using TLoadNameValuePairs = std::function<void(const QString& key, QStringList& 
 class TCustomKYXApplication : public TKyxSettings
 {
 public:
-    // Reads the product INI beside the program (DoConfigure); writes nothing.
+    // Reads the product INI beside the program (DoConfigure); writes nothing. The start opens the workstation's
+    // own databases (the embedded files, or the server its INI names).
     TCustomKYXApplication();
+    // The same, but the start opens the data database on session instead (a test's or a server suite's; not
+    // owned: it must outlive the object).
+    explicit TCustomKYXApplication(kyx::db::Session* session);
     // Merges the logs.
     ~TCustomKYXApplication() override;
 
@@ -178,8 +182,8 @@ public:
     const TKYXMessage& KyxMessage() const { return *m_kyxMessage; }
 
     // ---- the databases ----
-    // The session the object opened its data database on (its own, or one installed before it started); nullptr
-    // before the start and after the databases were released.
+    // The session the object opened its data database on (its own, or the one it was handed); nullptr before the
+    // start and after the databases were released.
     kyx::db::Session* DatabaseSession() const { return m_database; }
 
     // ---- current company ----
@@ -252,8 +256,9 @@ private:
     TStateSpecific m_stateSpecific;
     std::unique_ptr<ICompanyHost> m_companyHost;
     std::unique_ptr<TCompany> m_company;
-    std::unique_ptr<kyx::db::Session> m_session; // the program's databases, when no one else installed them
-    kyx::db::Session* m_database = nullptr; // the session in use: m_session or the one installed before
+    kyx::db::Session* m_handed = nullptr;        // the session handed at construction, if any
+    std::unique_ptr<kyx::db::Session> m_session; // the program's databases, when none was handed
+    kyx::db::Session* m_database = nullptr;      // the session in use: m_session or the handed one
     std::unique_ptr<TAppLogs> m_logs;
     std::unique_ptr<TKYXMessage> m_kyxMessage;
 };

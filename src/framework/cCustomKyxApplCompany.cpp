@@ -36,7 +36,7 @@ TCompany* TCustomKYXApplication::GetCompany()
     if (!m_company) {
         if (!m_companyHost)
             m_companyHost = std::make_unique<TApplCompanyHost>(*this);
-        m_company = std::make_unique<TCompany>(*m_companyHost);
+        m_company = std::make_unique<TCompany>(*m_companyHost, m_database);
     }
     return m_company.get();
 }
@@ -56,29 +56,29 @@ QString TCustomKYXApplication::CurrentCompanyFolder() const
     return HasCompany() ? m_company->CompanyPath() : QString();
 }
 
-// The data folder's database, where the company table lies. The program's session is installed here unless
-// another one was installed before (a test's, or the shared data module's).
+// The data folder's database, where the company table lies, on the session the object was handed or else on the
+// workstation's own one, opened here.
 // A workstation that names a database server it cannot reach (or names it wrongly) does not start: working on
 // without its data would show an empty installation.
 bool TCustomKYXApplication::OpenDataDatabase()
 {
     using kyx::db::Session;
-    if (Session::Default() == nullptr) {
+    if (m_handed == nullptr) {
         try {
             m_session = NewWorkstationSession(ConfigINI()); // the embedded files, or the server the INI names
         } catch (const std::exception& e) {
             RefuseStart(QString::fromLocal8Bit(e.what()).simplified(), QStringLiteral("TCustomKYXApplication.Create"));
             return false;
         }
-        Session::SetDefault(m_session.get());
     }
-    m_database = Session::Default();
-    const bool server = kyx::db::OnServer(*Session::Default());
+    m_database = m_handed != nullptr ? m_handed : m_session.get();
+    const bool server = kyx::db::OnServer(*m_database);
     try {
-        if (!Session::Default()->IsOpen(Session::dbData))
-            SetPdxDatabasePath(Session::Default(), Session::dbData, m_dataPath);
+        if (!m_database->IsOpen(Session::dbData))
+            SetPdxDatabasePath(m_database, Session::dbData, m_dataPath);
     } catch (const std::exception& e) {
         if (server) {
+            ReleaseDatabases(); // a start that failed holds no connection to the server
             RefuseStart(QString::fromLocal8Bit(e.what()).simplified(), QStringLiteral("TCustomKYXApplication.Create"));
             return false;
         }
@@ -92,7 +92,7 @@ bool TCustomKYXApplication::OpenDataDatabase()
 void TCustomKYXApplication::LoadCurrentCompany()
 {
     using kyx::db::Session;
-    Session* session = Session::Default();
+    Session* session = m_database;
     try {
         if (session == nullptr || !session->IsOpen(Session::dbData) ||
             !session->TableExists(Session::dbData, QStringLiteral("Company.db")))
@@ -108,9 +108,5 @@ void TCustomKYXApplication::ReleaseDatabases()
 {
     m_company.reset();
     m_database = nullptr;
-    if (m_session) {
-        if (kyx::db::Session::Default() == m_session.get())
-            kyx::db::Session::SetDefault(nullptr);
-        m_session.reset();
-    }
+    m_session.reset();
 }

@@ -144,8 +144,8 @@ TEST(ServerBadInput, AServerOfAnOlderMajorVersionStopsTheStartSayingWhichVersion
         EXPECT_TRUE(app.StartError().contains(QStringLiteral("runs version 12; version 13 or later is needed")))
             << app.StartError().toStdString();
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(app.DatabaseSession(), nullptr); // it works on no databases
     }
-    EXPECT_EQ(Session::Default(), nullptr);
     dialogs.Reset();
     ReleaseConfigINI();
     SetProgramFilePath(QString());

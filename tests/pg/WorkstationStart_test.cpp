@@ -54,12 +54,11 @@ TEST(WorkstationStart, AServerThatAnswersIsWhereTheWorkstationWorks)
         TCustomKYXApplication app;
         EXPECT_EQ(app.Start({[](const QString&) { return false; }}), TCustomKYXApplication::TStartResult::Started)
             << app.StartError().toStdString();
-        ASSERT_NE(kyx::db::Session::Default(), nullptr);
-        EXPECT_EQ(kyx::db::Session::Default()->GetEngine().EngineKind(), kyx::db::Engine::Kind::Postgres);
-        EXPECT_TRUE(kyx::db::Session::Default()->IsOpen(kyx::db::Session::dbData));
+        ASSERT_NE(app.DatabaseSession(), nullptr);
+        EXPECT_EQ(app.DatabaseSession()->GetEngine().EngineKind(), kyx::db::Engine::Kind::Postgres);
+        EXPECT_TRUE(app.DatabaseSession()->IsOpen(kyx::db::Session::dbData));
         EXPECT_TRUE(app.StartError().isEmpty()) << app.StartError().toStdString();
     }
-    EXPECT_EQ(kyx::db::Session::Default(), nullptr);
     QString schemas;
     ASSERT_TRUE(cluster->Sql(QStringLiteral("kyxstart"),
                              QStringLiteral("select count(*) from pg_namespace where nspname = 'data'"), &schemas));

@@ -28,27 +28,24 @@ int Fail(const QString& why)
     return 1;
 }
 
-QString NoteTable()
+QString NoteTable(Session& session)
 {
-    return QStringLiteral("%1.ClerkNote").arg(Session::Default()->Schema(Session::dbData));
+    return QStringLiteral("%1.ClerkNote").arg(session.Schema(Session::dbData));
 }
 
-void WriteNote(const TCDVEncBase& cipher, const QString& clerk, const QString& value)
+void WriteNote(Session& session, const TCDVEncBase& cipher, const QString& clerk, const QString& value)
 {
-    Statement(*Session::Default(),
-              QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Clerk TEXT, Owner TEXT)").arg(NoteTable()))
+    Statement(session, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Clerk TEXT, Owner TEXT)").arg(NoteTable(session)))
         .Exec();
-    Statement insert(*Session::Default(),
-                     QStringLiteral("INSERT INTO %1 (Clerk, Owner) VALUES (?1, ?2)").arg(NoteTable()));
+    Statement insert(session, QStringLiteral("INSERT INTO %1 (Clerk, Owner) VALUES (?1, ?2)").arg(NoteTable(session)));
     insert.Bind(1, clerk);
     insert.Bind(2, cipher.EncryptString(value));
     insert.Exec();
 }
 
-void PrintNotes(const TCDVEncBase& cipher)
+void PrintNotes(Session& session, const TCDVEncBase& cipher)
 {
-    Statement select(*Session::Default(),
-                     QStringLiteral("SELECT Clerk, Owner FROM %1 ORDER BY rowid").arg(NoteTable()));
+    Statement select(session, QStringLiteral("SELECT Clerk, Owner FROM %1 ORDER BY rowid").arg(NoteTable(session)));
     while (select.Step()) {
         const QString stored = select.Column(1).toString();
         if (!cipher.IsEncrypted(stored))
@@ -75,9 +72,9 @@ int RunStep(const QStringList& args)
     if (!cipher.LoadInstallationKey(app.ExePath(), &keyError))
         return Fail(keyError);
     if (args.at(3) == QLatin1String("write") && args.size() == 5)
-        WriteNote(cipher, clerk, args.at(4));
+        WriteNote(*app.DatabaseSession(), cipher, clerk, args.at(4));
     else if (args.at(3) == QLatin1String("read"))
-        PrintNotes(cipher);
+        PrintNotes(*app.DatabaseSession(), cipher);
     else
         return Fail(QStringLiteral("unknown step ") + args.at(3));
     return 0;

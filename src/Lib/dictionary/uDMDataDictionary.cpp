@@ -78,8 +78,8 @@ struct TdmDataDictionary::TLookAhead {
 };
 
 TdmDataDictionary::TdmDataDictionary(Session* session, TDDFolders folders, TDDHost host, QObject* parent)
-    : TDataModule(QStringLiteral("dmDataDictionary"), parent), m_session(session ? session : Session::Default()),
-      m_folders(std::move(folders)), m_host(std::move(host))
+    : TDataModule(QStringLiteral("dmDataDictionary"), parent), m_session(session), m_folders(std::move(folders)),
+      m_host(std::move(host))
 {
     if (!m_session)
         ThrowInvalidOperation(QStringLiteral("The data dictionary needs a database session"));

@@ -699,9 +699,9 @@ std::unique_ptr<TdmDataDictionary> NewDataDictionaryModule(TCustomKYXApplication
     };
     host.LogError = [app](const QString& line) { app->LogError(line, QStringLiteral("dmDataDictionary")); };
     host.ActiveCompanyId = [app] { return app->GetActiveCompanyId(); };
-    if (!Session::Default())
+    if (!app->DatabaseSession())
         ThrowInvalidOperation(QStringLiteral("The data dictionary needs the program's database session"));
-    return std::make_unique<TdmDataDictionary>(Session::Default(), folders, host);
+    return std::make_unique<TdmDataDictionary>(app->DatabaseSession(), folders, host);
 }
 
 std::unique_ptr<TDataModule> CreateDataDictionaryModule(TCustomKYXApplication* app,

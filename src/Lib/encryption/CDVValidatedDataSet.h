@@ -105,14 +105,14 @@ private:
 class TCDVTable : public TCDVValidatedDataSet<kyx::db::Table>
 {
 public:
-    explicit TCDVTable(kyx::db::Session* session = nullptr);
+    explicit TCDVTable(kyx::db::Session* session);
     TCDVTable(kyx::db::Session* session, const QString& databaseName, const QString& tableName);
 };
 
 class TCDVQuery : public TCDVValidatedDataSet<kyx::db::Query>
 {
 public:
-    explicit TCDVQuery(kyx::db::Session* session = nullptr);
+    explicit TCDVQuery(kyx::db::Session* session);
     TCDVQuery(kyx::db::Session* session, const QString& databaseName, const QString& sql = {});
 };
 

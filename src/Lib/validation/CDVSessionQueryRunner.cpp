@@ -7,7 +7,7 @@
 
 kyx::db::Session* CDVSessionQueryRunner::Session(const QString& dbName, QString* error) const
 {
-    kyx::db::Session* session = m_session ? m_session : kyx::db::Session::Default();
+    kyx::db::Session* session = m_session;
     // Only the registered databases: a name in a rule file never opens a folder of its own.
     if (!session || !session->IsOpen(dbName)) {
         if (error)

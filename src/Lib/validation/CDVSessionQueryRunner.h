@@ -11,8 +11,8 @@ class Session;
 
 class CDVSessionQueryRunner : public ICDVQueryRunner {
 public:
-    // nullptr runs on the session installed as the default one at the time of each call.
-    explicit CDVSessionQueryRunner(kyx::db::Session* session = nullptr) : m_session(session) {}
+    // nullptr: no database is found, every statement fails with "Database ... not found".
+    explicit CDVSessionQueryRunner(kyx::db::Session* session) : m_session(session) {}
 
     int ParameterCount(const QString& dbName, const QString& sql, QString* error) override;
     bool Run(const QString& dbName, const QString& sql, const QStringList& params, QList<QVariantList>* rows,

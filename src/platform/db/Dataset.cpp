@@ -11,7 +11,7 @@
 namespace kyx::db
 {
 
-Dataset::Dataset(Session* session) : m_session(session ? session : Session::Default())
+Dataset::Dataset(Session* session) : m_session(session)
 {
     if (m_session)
         m_session->RegisterDataset(this);

@@ -52,8 +52,8 @@ public:
     using NotifyEvent = std::function<void(Dataset& dataset)>;
     using FilterRecordEvent = std::function<void(Dataset& dataset, bool& accept)>;
 
-    // Uses Session::Default() when no session is given.
-    explicit Dataset(Session* session = nullptr);
+    // Opens on session; a dataset made without one (nullptr) reports "no database session" when it is used.
+    explicit Dataset(Session* session);
     virtual ~Dataset();
     Dataset(const Dataset&) = delete;
     Dataset& operator=(const Dataset&) = delete;

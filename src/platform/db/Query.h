@@ -77,7 +77,7 @@ struct UpdateSql {
 class Query : public Dataset
 {
 public:
-    explicit Query(Session* session = nullptr);
+    explicit Query(Session* session);
     Query(Session* session, const QString& databaseName, const QString& sql = {});
     ~Query() override;
 

@@ -76,7 +76,7 @@ private:
 class Table : public Dataset
 {
 public:
-    explicit Table(Session* session = nullptr);
+    explicit Table(Session* session);
     Table(Session* session, const QString& databaseName, const QString& tableName);
     ~Table() override;
 

@@ -37,9 +37,9 @@ QString recoverPath(const QString& folder)
 
 // On the server the workstations share no company folder: the list's lock is then also the installation's named
 // lock of the company's list, waited on for the same bounded time.
-bool TakeSharedRecoverLock(std::optional<db::WorkstationLock>& shared, const QString& folder, QString& error)
+bool TakeSharedRecoverLock(db::Session* session, std::optional<db::WorkstationLock>& shared, const QString& folder,
+                           QString& error)
 {
-    db::Session* session = db::Session::Default();
     if (session == nullptr || !session->GetEngine().HasNamedLocks())
         return true;
     shared.emplace(*session, QStringLiteral("recovery ") + QFileInfo(QDir::cleanPath(folder)).fileName().toLower());
@@ -112,8 +112,8 @@ bool writeNumbers(const QString& path, const QStringList& numbers, bool queueEmp
 
 } // namespace recoverfile
 
-bool WithRecoverFileLock(const QString& folder, const std::function<bool(const QString& path, QString& error)>& fn,
-                         QString& error)
+bool WithRecoverFileLock(db::Session* session, const QString& folder,
+                         const std::function<bool(const QString& path, QString& error)>& fn, QString& error)
 {
     if (folder.isEmpty()) {
         error = QStringLiteral("There is no company folder for the recovery list.");
@@ -127,12 +127,12 @@ bool WithRecoverFileLock(const QString& folder, const std::function<bool(const Q
         return false;
     }
     std::optional<db::WorkstationLock> shared;
-    if (!TakeSharedRecoverLock(shared, folder, error))
+    if (!TakeSharedRecoverLock(session, shared, folder, error))
         return false;
     return fn(path, error);
 }
 
-bool QueueForRecovery(const QString& companyFolder, const QString& control, QString& error)
+bool QueueForRecovery(db::Session* session, const QString& companyFolder, const QString& control, QString& error)
 {
     const QString number = control.trimmed();
     if (companyFolder.isEmpty() || number.isEmpty()) {
@@ -141,7 +141,7 @@ bool QueueForRecovery(const QString& companyFolder, const QString& control, QStr
     }
     // Under the list's lock: the recovery dialog of another workstation may be rewriting it.
     return WithRecoverFileLock(
-        companyFolder,
+        session, companyFolder,
         [&number](const QString& path, QString& error) {
             // The same reading and writing as the recovery dialog's: a damaged list is refused, not rewritten.
             QStringList numbers;
@@ -195,12 +195,12 @@ bool writeEntries(const QString& path, const QList<TInFlightEntry>& entries, QSt
 }
 
 // Runs fn on the in-flight entries under the recovery list's lock; writes them back when fn changed them.
-bool changeEntries(const QString& folder,
+bool changeEntries(db::Session* session, const QString& folder,
                    const std::function<bool(QList<TInFlightEntry>&, const QString& recoverPath, QString& error)>& fn,
                    QString& error)
 {
     return WithRecoverFileLock(
-        folder,
+        session, folder,
         [&](const QString& recoverPath, QString& error) {
             const QString path = InFlightFilePath(folder);
             QList<TInFlightEntry> entries;
@@ -236,11 +236,12 @@ QString InFlightFilePath(const QString& folder)
     return existing.isEmpty() ? resolvePathIgnoringCase(wanted) : existing;
 }
 
-bool MarkInFlight(const QString& folder, const QString& control, const QString& recordType, QString& error)
+bool MarkInFlight(db::Session* session, const QString& folder, const QString& control, const QString& recordType,
+                  QString& error)
 {
     const QString number = control.trimmed();
     return changeEntries(
-        folder,
+        session, folder,
         [&](QList<TInFlightEntry>& entries, const QString&, QString&) {
             removeOwn(entries, number);
             entries << TInFlightEntry{number, recordType.trimmed(),
@@ -251,11 +252,11 @@ bool MarkInFlight(const QString& folder, const QString& control, const QString& 
         error);
 }
 
-bool ClearInFlight(const QString& folder, const QString& control, QString& error)
+bool ClearInFlight(db::Session* session, const QString& folder, const QString& control, QString& error)
 {
     const QString number = control.trimmed();
     return changeEntries(
-        folder,
+        session, folder,
         [&](QList<TInFlightEntry>& entries, const QString&, QString&) {
             removeOwn(entries, number);
             return true;
@@ -263,20 +264,20 @@ bool ClearInFlight(const QString& folder, const QString& control, QString& error
         error);
 }
 
-QList<TInFlightEntry> ReadInFlight(const QString& folder, QString& error)
+QList<TInFlightEntry> ReadInFlight(db::Session* session, const QString& folder, QString& error)
 {
     QList<TInFlightEntry> entries;
     WithRecoverFileLock(
-        folder, [&](const QString&, QString& error) { return readEntries(InFlightFilePath(folder), entries, error); },
-        error);
+        session, folder,
+        [&](const QString&, QString& error) { return readEntries(InFlightFilePath(folder), entries, error); }, error);
     return entries;
 }
 
-QStringList TakeInFlight(const QString& folder, QString& error)
+QStringList TakeInFlight(db::Session* session, const QString& folder, QString& error)
 {
     QStringList taken;
     const bool ok = changeEntries(
-        folder,
+        session, folder,
         [&](QList<TInFlightEntry>& entries, const QString& recoverPath, QString& error) {
             const QString here = station();
             for (const TInFlightEntry& e : std::as_const(entries)) {

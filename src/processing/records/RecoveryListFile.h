@@ -9,6 +9,15 @@
 #include <QStringList>
 #include <functional>
 
+namespace kyx::db
+{
+class Session;
+}
+
+// Each function below takes the session of the workstation's databases: on an engine with named locks (the
+// database server, where the workstations share no company folder) the list's lock is also taken there. nullptr:
+// the lock file alone.
+
 // The path of the folder's Recover.txt (an existing file of any case, else the name to create).
 QString RecoverFilePath(const QString& folder);
 
@@ -16,12 +25,12 @@ QString RecoverFilePath(const QString& folder);
 // the company folder. False with error set when the list cannot be read or written; the old list stays. The
 // program hands it to the host module (TdmHost::SetRecoveryQueue) for the records the host accepted but whose
 // answer could not be stored.
-bool QueueForRecovery(const QString& companyFolder, const QString& control, QString& error);
+bool QueueForRecovery(kyx::db::Session* session, const QString& companyFolder, const QString& control, QString& error);
 
 // Runs fn while holding the lock file of the folder's Recover.txt (waits a bounded time for another holder).
 // False with error set when the lock could not be taken or fn failed.
-bool WithRecoverFileLock(const QString& folder, const std::function<bool(const QString& path, QString& error)>& fn,
-                         QString& error);
+bool WithRecoverFileLock(kyx::db::Session* session, const QString& folder,
+                         const std::function<bool(const QString& path, QString& error)>& fn, QString& error);
 
 // The numbers of a recovery list file, in order, once each (an absent file has none); and writing them (a queue
 // without entries deletes the file). readLines: the file's non-empty lines as they stand, trimmed (the in-flight
@@ -50,9 +59,10 @@ struct TInFlightEntry {
 
 QString InFlightFilePath(const QString& folder);
 // False (nothing is to be sent) when the entry could not be written and synced to the disk.
-bool MarkInFlight(const QString& folder, const QString& control, const QString& recordType, QString& error);
-bool ClearInFlight(const QString& folder, const QString& control, QString& error);
-QList<TInFlightEntry> ReadInFlight(const QString& folder, QString& error);
+bool MarkInFlight(kyx::db::Session* session, const QString& folder, const QString& control, const QString& recordType,
+                  QString& error);
+bool ClearInFlight(kyx::db::Session* session, const QString& folder, const QString& control, QString& error);
+QList<TInFlightEntry> ReadInFlight(kyx::db::Session* session, const QString& folder, QString& error);
 // Moves this workstation's entries into the recovery queue (Recover.txt) and out of the in-flight file, and gives
 // their controls; the other workstations' entries stay.
-QStringList TakeInFlight(const QString& folder, QString& error);
+QStringList TakeInFlight(kyx::db::Session* session, const QString& folder, QString& error);

@@ -94,11 +94,11 @@ const QStringList& AllFields();
 class TdmProcess : public TdmdXoqProcess
 {
 public:
-    // session: the databases (nullptr: the default session); dictionary: whose field encryptor the owner fields
-    // are kept through; sharedData: the shared data module, whose scheme and lookup lists the engines validate by,
-    // whose explosions they decode with and whose quick filter the lists filter by (each nullptr: none); app: the
-    // running program's company, settings and logs (nullptr: none).
-    explicit TdmProcess(kyx::db::Session* session = nullptr, TdmDataDictionary* dictionary = nullptr,
+    // session: the databases (nullptr: none, every table reports "no database session"); dictionary: whose field
+    // encryptor the owner fields are kept through; sharedData: the shared data module, whose scheme and lookup lists
+    // the engines validate by, whose explosions they decode with and whose quick filter the lists filter by (each
+    // nullptr: none); app: the running program's company, settings and logs (nullptr: none).
+    explicit TdmProcess(kyx::db::Session* session, TdmDataDictionary* dictionary = nullptr,
                         TdmDDV* sharedData = nullptr, TCustomKYXApplication* app = nullptr, QObject* parent = nullptr);
     // The shared data module this one was handed; the windows over this module filter and decode through it.
     TdmDDV* SharedData() const { return m_sharedData; }

@@ -369,7 +369,7 @@ TTransmitResult TdmProcess::UnknownOutcome(const QString& control, TRecordType a
     QString queued;
     QString error;
     const QString folder = RecoveryFolder();
-    if (aRecType != rtInquiry && !control.isEmpty() && QueueForRecovery(folder, control, error))
+    if (aRecType != rtInquiry && !control.isEmpty() && QueueForRecovery(SessionPtr(), folder, control, error))
         queued = QStringLiteral(" Control %1 was put in the recovery list.").arg(control);
     else if (aRecType != rtInquiry)
         queued = QStringLiteral(" Control %1 could not be put in the recovery list: recover it by hand.").arg(control);
@@ -411,7 +411,8 @@ TTransmitResult TdmProcess::ExchangeRow(db::Dataset& aDataSet, TRecordType aRecT
     // the mark at its next start and recovers the control instead of leaving it to be sent a second time.
     const QString folder = title && !control.isEmpty() ? RecoveryFolder() : QString();
     if (!folder.isEmpty()) {
-        if (QString error; !MarkInFlight(folder, control, TNameValueFields(sentFrom).text(RegtTransFldName), error)) {
+        if (QString error;
+            !MarkInFlight(SessionPtr(), folder, control, TNameValueFields(sentFrom).text(RegtTransFldName), error)) {
             EList << QStringLiteral("Control %1 was not sent: its transmission cannot be noted in the recovery list "
                                     "(%2).")
                          .arg(control, error);
@@ -421,7 +422,7 @@ TTransmitResult TdmProcess::ExchangeRow(db::Dataset& aDataSet, TRecordType aRecT
     const TTransmitResult result =
         SendAndStore(aDataSet, aRecType, control, wire, sentFrom, kinds, inTransit, EList, keep);
     // Left in place when the exchange threw: its outcome is not known, and the next start recovers it.
-    if (QString error; !folder.isEmpty() && !ClearInFlight(folder, control, error))
+    if (QString error; !folder.isEmpty() && !ClearInFlight(SessionPtr(), folder, control, error))
         qWarning("execTransmit: control %s stays marked as on its way: %s", qPrintable(control), qPrintable(error));
     return result;
 }

@@ -43,8 +43,6 @@ db::Session& TdmdXoqProcess::DbSession() const
 {
     if (m_session != nullptr)
         return *m_session;
-    if (db::Session* session = db::Session::Default())
-        return *session;
     throw db::DbError(db::DbError::Kind::InvalidOperation, QStringLiteral("No databases are open."));
 }
 

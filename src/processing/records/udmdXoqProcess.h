@@ -41,10 +41,10 @@ private:
 class TdmdXoqProcess : public TDataModule
 {
 public:
-    // session: the databases of the tables (nullptr: the default session when used); app: the running program's
-    // settings, company, clerk and error log (nullptr: none, as in the engine's tests).
-    explicit TdmdXoqProcess(const QString& name, kyx::db::Session* session = nullptr,
-                            TCustomKYXApplication* app = nullptr, QObject* parent = nullptr);
+    // session: the databases of the tables (nullptr: none, "No databases are open." when used); app: the running
+    // program's settings, company, clerk and error log (nullptr: none, as in the engine's tests).
+    explicit TdmdXoqProcess(const QString& name, kyx::db::Session* session, TCustomKYXApplication* app = nullptr,
+                            QObject* parent = nullptr);
     ~TdmdXoqProcess() override;
 
     // The application object the module was handed (nullptr without one).
@@ -88,6 +88,9 @@ public:
 
     kyx::db::Query& qryRegtCtrlNumber() { return *m_qryRegtCtrlNumber; }
     kyx::db::Query& qryInqCtrlNumber() { return *m_qryInqCtrlNumber; }
+
+    // The session the module was handed (nullptr: none).
+    kyx::db::Session* SessionPtr() const { return m_session; }
 
     // For tests: the source of random digits (bound: 9); by default the system's generator.
     void SetRandomDigits(std::function<quint32(quint32 bound)> source) { m_random = std::move(source); }

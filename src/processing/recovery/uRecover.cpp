@@ -14,6 +14,12 @@ QString numberOf(const QString& entry)
     return entry.section(u'=', 0, 0);
 }
 
+// The databases of the process module, whose engine may share the list's lock among the workstations.
+db::Session* sessionOf(const TdmProcess* process)
+{
+    return process != nullptr ? process->SessionPtr() : nullptr;
+}
+
 } // namespace
 
 using recoverfile::readNumbers;
@@ -47,7 +53,8 @@ void TRecover::getFiledControls()
 {
     QStringList numbers;
     WithRecoverFileLock(
-        m_folder, [&](const QString& path, QString& error) { return readNumbers(path, numbers, error); }, m_lastError);
+        sessionOf(m_process), m_folder,
+        [&](const QString& path, QString& error) { return readNumbers(path, numbers, error); }, m_lastError);
     FslControls.clear();
     m_removed.clear();
     for (const QString& number : std::as_const(numbers))
@@ -57,7 +64,7 @@ void TRecover::getFiledControls()
 bool TRecover::rewriteControls()
 {
     return WithRecoverFileLock(
-        m_folder,
+        sessionOf(m_process), m_folder,
         [this](const QString& path, QString& error) {
             QStringList onDisk;
             if (!readNumbers(path, onDisk, error))

@@ -38,7 +38,7 @@ TInFlightRecovery RecoverInFlight(TdmProcess* process, const QString& folder, co
         return r;
     const TRecoveryLog log = process != nullptr ? process->Windows.RecoveryLog : TRecoveryLog();
     QString error;
-    r.controls = TakeInFlight(folder, error);
+    r.controls = TakeInFlight(process != nullptr ? process->SessionPtr() : nullptr, folder, error);
     if (r.controls.isEmpty()) {
         if (!error.isEmpty())
             LogRecoveryProblem(log, QStringLiteral("The records in flight cannot be read: ") + error);

@@ -24,10 +24,8 @@ class Session;
 class TdlgMaintSelectionForm : public TCustomDialogForm
 {
 public:
-    // session: where the tables are (nullptr: the default session); dataRoot: where "userprefs.ini" lies
-    // (empty: the program's data root).
-    explicit TdlgMaintSelectionForm(QWidget* parent = nullptr, kyx::db::Session* session = nullptr,
-                                    const QString& dataRoot = {});
+    // session: where the tables are; dataRoot: where "userprefs.ini" lies (empty: the program's data root).
+    TdlgMaintSelectionForm(QWidget* parent, kyx::db::Session* session, const QString& dataRoot = {});
     ~TdlgMaintSelectionForm() override;
 
     // Applies the type's presets (nothing when the type does not change), then loads the columns.
@@ -84,8 +82,7 @@ private:
 class TMaintSelectDialog : public TCustomDialog
 {
 public:
-    explicit TMaintSelectDialog(QObject* parent = nullptr, kyx::db::Session* session = nullptr,
-                                const QString& dataRoot = {});
+    TMaintSelectDialog(QObject* parent, kyx::db::Session* session, const QString& dataRoot = {});
 
     void SetMaintenanceType(TMaintType type) { Form()->SetMaintType(type); }
     void SetCaption(const QString& caption);

@@ -30,10 +30,14 @@ protected:
     {
         Session session;
         session.OpenDatabase(Session::dbData, data);
+        MakeCompanyTable(session, QStringLiteral("Keystone Auto"));
+    }
+    static void MakeCompanyTable(Session& session, const QString& name)
+    {
         kyxtest::CreateCompanyTable(session);
-        session.ExecSQL(QStringLiteral("insert into Company.db (Id, Name1, DMVCode, XOQCode, CompType) "
-                                       "values (2, 'Keystone Auto', 'D12345', 'KEY00002', 'D')"),
-                        {}, Session::dbData);
+        session.ExecSQL(QStringLiteral("insert into Company.db (Id, Name1, DMVCode, XOQCode, CompType, OvernightDone) "
+                                       "values (2, :Name, 'D12345', 'KEY00002', 'D', 0)"),
+                        {name}, Session::dbData);
     }
     void SetActiveCompany(int id)
     {
@@ -81,7 +85,8 @@ TEST_F(ApplCompanyTest, WithoutTheCompanyTableTheStoredIdIsKept)
     ASSERT_TRUE(Start(app));
     EXPECT_FALSE(app.HasCompany());
     EXPECT_EQ(app.GetActiveCompanyId(), 1);
-    EXPECT_NE(Session::Default(), nullptr); // the program's databases are installed
+    ASSERT_NE(app.DatabaseSession(), nullptr); // the program's databases are open all the same
+    EXPECT_TRUE(app.DatabaseSession()->IsOpen(Session::dbData));
 }
 
 TEST_F(ApplCompanyTest, TheProgramsDatabasesGoWithTheObject)
@@ -92,8 +97,33 @@ TEST_F(ApplCompanyTest, TheProgramsDatabasesGoWithTheObject)
         ASSERT_TRUE(Start(app));
         ASSERT_NE(app.DatabaseSession(), nullptr);
         EXPECT_TRUE(app.DatabaseSession()->IsOpen(Session::dbData));
-        EXPECT_EQ(app.DatabaseSession(), Session::Default());
-        EXPECT_EQ(QDir::cleanPath(Session::Default()->Folder(Session::dbData)), QDir::cleanPath(data));
+        EXPECT_EQ(QDir::cleanPath(app.DatabaseSession()->Folder(Session::dbData)), QDir::cleanPath(data));
     }
-    EXPECT_EQ(Session::Default(), nullptr);
+}
+
+// A session handed to the object is the one it works on: its data database (already open on another folder)
+// is kept, the company is read from it and written through it, and it outlives the object.
+TEST_F(ApplCompanyTest, TheCompanyOpensOnTheSessionTheObjectIsHanded)
+{
+    MakeCompanyTable(); // the data folder's own table names another company
+    SetActiveCompany(2);
+    const QString handedFolder = scratch.file(QStringLiteral("handed"));
+    QDir().mkpath(handedFolder);
+    Session handed;
+    handed.OpenDatabase(Session::dbData, handedFolder);
+    MakeCompanyTable(handed, QStringLiteral("Handed Motors"));
+    {
+        TCustomKYXApplication app(&handed);
+        ASSERT_TRUE(Start(app));
+        EXPECT_EQ(app.DatabaseSession(), &handed);
+        EXPECT_EQ(QDir::cleanPath(handed.Folder(Session::dbData)), QDir::cleanPath(handedFolder));
+        ASSERT_TRUE(app.HasCompany());
+        EXPECT_EQ(app.GetCompany()->Name(), "Handed Motors");
+        ASSERT_TRUE(app.GetCompany()->SetOvernightDone(true));
+    }
+    EXPECT_TRUE(handed.IsOpen(Session::dbData));
+    EXPECT_EQ(
+        handed.SelectValue(QStringLiteral("select OvernightDone from Company.db where Id = 2"), {}, Session::dbData)
+            .toInt(),
+        1);
 }

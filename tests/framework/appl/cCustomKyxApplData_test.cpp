@@ -12,11 +12,11 @@
 namespace
 {
 
-// A dataset with no rows whose opening can be made to fail.
+// A dataset with no rows whose opening can be made to fail; it reads no database, so it has no session.
 class FakeDataset : public kyx::db::Dataset
 {
 public:
-    explicit FakeDataset(const QString& name) { SetName(name); }
+    explicit FakeDataset(const QString& name) : Dataset(nullptr) { SetName(name); }
     ~FakeDataset() override { CloseForDestruction(); }
     bool failOpen = false;
     int opened = 0;

@@ -475,7 +475,6 @@ TEST_F(ApplTest, AServerTheWorkstationCannotReachStopsTheStart)
         {"[Database]\r\nHost=127.0.0.1\r\nPort=x\r\nDatabase=kyx\r\nUser=kyx\r\n", "a number from 1 to 65535"},
         {"[Database]\r\nHost=127.0.0.1\r\nUser=kyx\r\n", "names no Database"},
     };
-    ASSERT_EQ(kyx::db::Session::Default(), nullptr);
     WriteProductIni("[Project]\r\nStateCode=PA\r\n");
     WriteStrings();
     for (const Case& c : cases) {
@@ -488,8 +487,8 @@ TEST_F(ApplTest, AServerTheWorkstationCannotReachStopsTheStart)
         EXPECT_TRUE(a.StartError().contains(QLatin1String(c.says))) << a.StartError().toStdString();
         EXPECT_TRUE(a.StartError().endsWith(QLatin1String("The program cannot start.")));
         EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+        EXPECT_EQ(a.DatabaseSession(), nullptr); // it works on no databases
         app.reset();
-        EXPECT_EQ(kyx::db::Session::Default(), nullptr);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "DbTestFixture.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 
 #include <QSignalSpy>
@@ -167,6 +168,25 @@ TEST_F(DatasetTest, DeclaringAFieldTheTableLacksFailsTheOpen)
     table->AddField(QStringLiteral("Missing"));
     EXPECT_THROW(table->Open(), MissingFieldError);
     EXPECT_FALSE(table->Active());
+}
+
+// A dataset made without a session has nothing to open on, also while the fixture's session is open and holds
+// the very table: it says so instead of reading another session's databases.
+TEST_F(DatasetTest, ADatasetMadeWithoutASessionReportsThatOnOpen)
+{
+    Table orphanTable(nullptr, Session::dbData, QStringLiteral("People"));
+    Query orphanQuery(nullptr, Session::dbData, QStringLiteral("select * from People"));
+    for (Dataset* orphan : std::initializer_list<Dataset*>{&orphanTable, &orphanQuery}) {
+        SCOPED_TRACE(orphan->Name().toStdString());
+        try {
+            orphan->Open();
+            ADD_FAILURE() << "opened without a session";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), DbError::Kind::InvalidOperation);
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("no database session"))) << e.what();
+        }
+        EXPECT_FALSE(orphan->Active());
+    }
 }
 
 TEST_F(DatasetTest, BoundControlsHearNothingWhileDisabledThenOneChange)

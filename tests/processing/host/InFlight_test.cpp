@@ -58,7 +58,7 @@ protected:
     QList<TInFlightEntry> inFlight()
     {
         QString error;
-        const auto entries = ReadInFlight(dir.path(), error);
+        const auto entries = ReadInFlight(&session, dir.path(), error);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         return entries;
     }
@@ -92,7 +92,7 @@ TEST_F(InFlightTest, NoteIsOnDiskWhileTheRecordTravelsAndGoesWithTheAnswer)
         QByteArray queuedMeanwhile = "unread";
         kyxtest::ScriptedHost scripted([&](const QByteArray& record) {
             QString error;
-            seen = ReadInFlight(dir.path(), error);
+            seen = ReadInFlight(&session, dir.path(), error);
             queuedMeanwhile = file(QStringLiteral("Recover.txt"));
             return c.drop ? kyxtest::ScriptedHost::Drop() : withField(record, 1, 7, QString::fromLatin1(c.code));
         });
@@ -121,7 +121,7 @@ TEST_F(InFlightTest, StartTakesOnlyThisWorkstationsNotesIntoTheQueue)
                   .arg(QSysInfo::machineHostName())
                   .toLatin1());
     QString error;
-    EXPECT_EQ(TakeInFlight(dir.path(), error), (QStringList{kControl, QStringLiteral("40000004")}));
+    EXPECT_EQ(TakeInFlight(&session, dir.path(), error), (QStringList{kControl, QStringLiteral("40000004")}));
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_EQ(file(QStringLiteral("Recover.txt")), QByteArray("20000002\r\n10000001\r\n40000004\r\n"));
     const auto left = inFlight();
@@ -129,7 +129,7 @@ TEST_F(InFlightTest, StartTakesOnlyThisWorkstationsNotesIntoTheQueue)
     EXPECT_EQ(left[0].control, QStringLiteral("30000003"));
     EXPECT_EQ(left[0].station, QStringLiteral("ANOTHER-STATION"));
     // Another workstation's note is not this one's to clear.
-    EXPECT_TRUE(ClearInFlight(dir.path(), QStringLiteral("30000003"), error));
+    EXPECT_TRUE(ClearInFlight(&session, dir.path(), QStringLiteral("30000003"), error));
     EXPECT_EQ(inFlight().size(), 1);
 }
 

@@ -46,7 +46,9 @@ public:
         host = std::make_unique<TdmHost>(library.get());
         host->SetErrorLog([](const QString&, const QString&) {});
         host->SetClerkMessage([](const QString&) {});
-        host->SetRecoveryQueue(QueueForRecovery);
+        host->SetRecoveryQueue([this](const QString& folder, const QString& control, QString& error) {
+            return QueueForRecovery(&session, folder, control, error);
+        });
         linkHost();
         ASSERT_EQ(host->InitCommSession(QStringLiteral("DEMO01"), smOriginateAttended), vtSuccess);
         TDialogService::Instance().Reset();

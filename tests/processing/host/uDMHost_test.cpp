@@ -353,7 +353,9 @@ TEST_F(HostSessionTest, AnAcceptedRecordThatCannotBeWrittenIsQueuedForRecovery)
     auto host = makeHost(sim.config());
     kyxtest::ScratchDir company;
     host->SetCompanyFolder([&] { return company.path(); });
-    host->SetRecoveryQueue(QueueForRecovery);
+    host->SetRecoveryQueue([this](const QString& folder, const QString& control, QString& error) {
+        return QueueForRecovery(&db.session, folder, control, error);
+    });
     const QString recover = company.file(QStringLiteral("Recover.txt"));
     addRegistration();
     const auto before = kyxtest::snapshot(*regt);
@@ -430,7 +432,8 @@ TEST(RecoveryQueueTest, AddsANumberOnceAndKeepsTheOthers)
             file.write(c.before);
         }
         QString error;
-        EXPECT_EQ(QueueForRecovery(folder.path(), QString::fromLatin1(c.control), error), c.ok) << error.toStdString();
+        EXPECT_EQ(QueueForRecovery(nullptr, folder.path(), QString::fromLatin1(c.control), error), c.ok)
+            << error.toStdString();
         EXPECT_EQ(readAll(path), c.after);
     }
 }
@@ -443,7 +446,7 @@ TEST(RecoveryQueueTest, AnExistingListIsFoundWhateverTheCaseOfItsName)
     file.write("20000002\r\n");
     file.close();
     QString error;
-    ASSERT_TRUE(QueueForRecovery(folder.path(), QStringLiteral("10000001"), error));
+    ASSERT_TRUE(QueueForRecovery(nullptr, folder.path(), QStringLiteral("10000001"), error));
     EXPECT_EQ(readAll(file.fileName()), QByteArray("20000002\r\n10000001\r\n"));
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("Recover.txt"))));
 }

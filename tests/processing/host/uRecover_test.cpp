@@ -127,7 +127,7 @@ TEST_F(RecoverQueueTest, NumbersQueuedMeanwhileByAnotherWriterAreKept)
     write("10000001\r\n");
     TRecover queue(nullptr, dir.path());
     QString error;
-    ASSERT_TRUE(QueueForRecovery(dir.path(), QStringLiteral("20000002"), error)) << error.toStdString();
+    ASSERT_TRUE(QueueForRecovery(nullptr, dir.path(), QStringLiteral("20000002"), error)) << error.toStdString();
     queue.addControl(QStringLiteral("10000003"));
     EXPECT_EQ(file(), QByteArray("10000001\r\n10000003\r\n20000002\r\n"));
     queue.deleteControl(QStringLiteral("10000001"));
@@ -139,10 +139,12 @@ TEST_F(RecoverQueueTest, HeldLockIsWaitedOnThenReported)
     QLockFile other(dir.path() + QStringLiteral("/Recover.txt.lck"));
     ASSERT_TRUE(other.tryLock(0));
     QString error;
-    EXPECT_FALSE(WithRecoverFileLock(dir.path(), [](const QString&, QString&) { return true; }, error));
+    EXPECT_FALSE(WithRecoverFileLock(
+        nullptr, dir.path(), [](const QString&, QString&) { return true; }, error));
     EXPECT_TRUE(error.contains(QStringLiteral("in use"))) << error.toStdString();
     other.unlock();
-    EXPECT_TRUE(WithRecoverFileLock(dir.path(), [](const QString&, QString&) { return true; }, error));
+    EXPECT_TRUE(WithRecoverFileLock(
+        nullptr, dir.path(), [](const QString&, QString&) { return true; }, error));
 }
 
 class RecoverListTest : public kyxtest::ProcessHostTest
