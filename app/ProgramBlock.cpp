@@ -203,8 +203,6 @@ bool TProgramBlock::StartApplicationObject()
     app->SetBeforeDataOpened([app] { UndoInterruptedWork(*app); });
     if (!GoesOnAfter(app->Start(start)))
         return false;
-    // The start's makers that still look the session up find the application object's, until each is handed it.
-    kyx::db::Session::SetDefault(app->DatabaseSession());
     TraceStep(QStringLiteral("application object"));
     SealSecretsTypedInClear(*app);
     // Rule errors go to the data root's log folder, beside the program's other logs.
@@ -231,8 +229,6 @@ void TProgramBlock::FinalizeApplicationObject()
 {
     m_splash.reset();
     DropDataModulesAhead(); // a look begun ahead ends before the session it uses
-    if (m_app && kyx::db::Session::Default() == m_app->DatabaseSession())
-        kyx::db::Session::SetDefault(nullptr);
     m_app.reset(); // merges the logs
     ReleaseInstanceChannel();
 }

@@ -235,6 +235,14 @@ TfrmParent* RunningMainWindow()
     return nullptr;
 }
 
+// The database session of the running program's application object; nullptr when no main window runs.
+kyx::db::Session* RunningSession()
+{
+    TfrmParent* main = RunningMainWindow();
+    TCustomKYXApplication* app = main != nullptr ? main->KyxCore().Application() : nullptr;
+    return app != nullptr ? app->DatabaseSession() : nullptr;
+}
+
 IDealerIntegration& RunningDealerIntegration()
 {
     auto* dealer = dynamic_cast<IDealerIntegration*>(LiveModule(QStringLiteral("dmdAI")));
@@ -273,7 +281,6 @@ TEST_F(ProgramBlockTest, StartAndEndInTheFixedOrder)
     EXPECT_EQ(StartupTrace().count("first view"), 1); // the session message reached several forms: one view
     EXPECT_EQ(At("daily run"), -1);
     EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();
-    EXPECT_EQ(kyx::db::Session::Default(), nullptr); // the application object went, and its session with it
 }
 
 // With the splash, the data dictionary looks at the tables on a worker thread while the splash is built; its module
@@ -293,7 +300,8 @@ TEST_F(ProgramBlockTest, TheDictionaryLooksAheadWhileTheSplashIsBuilt)
     loop = [&] {
         const auto* dictionary = Running<TdmDataDictionary>("dmDataDictionary");
         tables = dictionary != nullptr ? dictionary->Dictionary().Tables().size() : -1;
-        tblsOpen = kyx::db::Session::Default()->IsOpen(kyx::db::Session::dbTbls);
+        kyx::db::Session* session = RunningSession();
+        tblsOpen = session != nullptr && session->IsOpen(kyx::db::Session::dbTbls);
         return 0;
     };
     for (const bool ahead : {false, true, true}) { // the first start makes the tables
@@ -548,8 +556,10 @@ TEST_F(ProgramBlockTest, AnInterruptedRestoreIsUndoneBeforeTheDataDatabaseIsOpen
                   (kept + QStringLiteral("\nDATA/") + kyx::db::Session::DatabaseFileName).toUtf8());
     QString seen;
     loop = [&] {
-        seen = kyx::db::Session::Default()
-                   ->SelectValue(QStringLiteral("select Mark from Marker"), {}, kyx::db::Session::dbData)
+        kyx::db::Session* session = RunningSession();
+        if (session == nullptr)
+            return 1;
+        seen = session->SelectValue(QStringLiteral("select Mark from Marker"), {}, kyx::db::Session::dbData)
                    .toString();
         return 0;
     };
@@ -588,7 +598,12 @@ TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
             EXPECT_EQ(reports->executeReport(rtpSummary, {"C1"}, nullptr, rdsWindow), rsNone);
         }
         // The company database follows the current company when asked to.
-        kyx::db::Session& session = *kyx::db::Session::Default();
+        kyx::db::Session* running = RunningSession();
+        if (running == nullptr) {
+            ADD_FAILURE() << "the running program has no database session";
+            return 1;
+        }
+        kyx::db::Session& session = *running;
         session.OpenDatabase(kyx::db::Session::dbCompany, common);
         if (admin != nullptr)
             admin->resetCompanyDbPath();

@@ -54,7 +54,7 @@ TEST(AdpRecovery, TheClerkRecoversDealsIntoTheImportFolder)
         // The port is the vendor's and the clerk cannot type it (it stays behind asterisks); the simulated suite
         // listens where the operating system put it, so the test stores that port before the clerk starts.
         TdmdAWS::Environment env;
-        env.Session = kyx::db::Session::Default();
+        env.Session = main.KyxCore().Application()->DatabaseSession();
         env.Database = kyx::db::Session::dbCompany;
         const QList<TDataModule*> modules = TDataModule::All();
         const auto dictionary = std::find_if(modules.begin(), modules.end(), [](TDataModule* m) {

@@ -59,7 +59,7 @@ class TdmDataDictionary;
 
 class TdmDDV : public TDataModule {
 public:
-    // The host over the application object app (std::logic_error without one) and the default session.
+    // The host over the application object app (std::logic_error without one) and the session it opened its data on.
     // dictionary: the one that checks a company's tables when the company becomes current (nullptr: nobody checks
     // them).
     TdmDDV(TCustomKYXApplication* app, TdmDataDictionary* dictionary, QObject* parent = nullptr);

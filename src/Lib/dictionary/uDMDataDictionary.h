@@ -253,7 +253,8 @@ private:
 };
 
 // The module of the program: folders and logs of the application object app (which must outlive the module;
-// without one these throw), the default session, the key of the data root for cebDMD; runs the start-up sequence.
+// without one these throw), the session it opened its data on, the key of the data root for cebDMD; runs the
+// start-up sequence.
 // `made` is a module of NewDataDictionaryModule whose look may have begun ahead; without it a new one is made.
 std::unique_ptr<TDataModule> CreateDataDictionaryModule(TCustomKYXApplication* app,
                                                         std::unique_ptr<TdmDataDictionary> made = nullptr);

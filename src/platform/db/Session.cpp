@@ -16,8 +16,6 @@ namespace kyx::db
 namespace
 {
 
-Session* g_default = nullptr;
-
 QString CleanFolder(const QString& folder)
 {
     QString f = folder;
@@ -75,18 +73,6 @@ Session::~Session()
         ds->DetachSession();
     m_datasets.clear();
     CloseConnection();
-    if (g_default == this)
-        g_default = nullptr;
-}
-
-Session* Session::Default()
-{
-    return g_default;
-}
-
-void Session::SetDefault(Session* session)
-{
-    g_default = session;
 }
 
 void Session::SetEngineFactory(EngineFactory factory)

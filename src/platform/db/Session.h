@@ -52,10 +52,6 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // The session datasets use when they are given none (the application installs its session at start).
-    static Session* Default();
-    static void SetDefault(Session* session);
-
     // Makes the engine of every session made without one from now on; empty (the program's case): the embedded
     // SQLite files. The suites install one to run the same tests on the database server.
     using EngineFactory = std::function<std::unique_ptr<Engine>(const QString& connectionName)>;
