@@ -168,7 +168,7 @@ TOptionsHost ProgramOptionsHost(TCustomKYXApplication* app, const TMainWindowLin
 {
     TOptionsHost host;
     host.app = app;
-    host.session = app != nullptr ? app->DatabaseSession() : nullptr;
+    host.session = DatabaseSessionOf(app);
     host.codeLists = ddv != nullptr ? &ddv->CDVComboItems : nullptr;
     host.printers = printers;
     host.askAccessCode = [app] { return AskAccessCode(app); };

@@ -37,17 +37,11 @@ namespace
 // module, which makes it or says why.
 using TSharedDatabases = std::vector<std::pair<QString, QString>>; // name, folder
 
-// The databases the application object opened, which every module made over it works on (none without one).
-kyx::db::Session* DatabaseOf(const TCustomKYXApplication* app)
-{
-    return app != nullptr ? app->DatabaseSession() : nullptr;
-}
-
 // Asks the application object which (none without one); on the thread that owns it.
 TSharedDatabases SharedDatabasesBeforeTheDictionary(TCustomKYXApplication* app)
 {
     using kyx::db::Session;
-    Session* session = DatabaseOf(app);
+    Session* session = DatabaseSessionOf(app);
     if (session == nullptr || session->GetEngine().EngineKind() != kyx::db::Engine::Kind::Sqlite)
         return {};
     const std::unique_ptr<IDDVHost> host = MakeApplicationDDVHost(app);
@@ -70,7 +64,7 @@ void OpenSharedDatabases(kyx::db::Session& session, const TSharedDatabases& data
 
 void OpenSharedDatabasesBeforeTheDictionary(TCustomKYXApplication* app)
 {
-    if (kyx::db::Session* session = DatabaseOf(app))
+    if (kyx::db::Session* session = DatabaseSessionOf(app))
         OpenSharedDatabases(*session, SharedDatabasesBeforeTheDictionary(app));
 }
 
@@ -85,7 +79,7 @@ std::unique_ptr<TdmDataDictionary>& DictionaryAhead()
 
 void BeginDataModulesAhead(TCustomKYXApplication* app)
 {
-    kyx::db::Session* session = DatabaseOf(app); // the module's
+    kyx::db::Session* session = DatabaseSessionOf(app); // the module's
     if (DictionaryAhead() || session == nullptr)
         return;
     TSharedDatabases shared = SharedDatabasesBeforeTheDictionary(app);
@@ -132,7 +126,7 @@ std::unique_ptr<TDataModule> CreateDataDictionary(TCustomKYXApplication* app)
 std::unique_ptr<TDataModule> CreateProcessing(TCustomKYXApplication* app, const TBuiltModule& built,
                                               TWebServiceGateway* webServices)
 {
-    kyx::db::Session* session = app != nullptr ? app->DatabaseSession() : nullptr;
+    kyx::db::Session* session = DatabaseSessionOf(app);
     auto process = std::make_unique<TdmProcess>(session, Built<TdmDataDictionary>(built, "dmDataDictionary"),
                                                 Built<TdmDDV>(built, "dmDDV"), app);
     // The screens over the module send their web requests through the gateway.
@@ -181,7 +175,7 @@ std::unique_ptr<TDataModule> CreateHub(TCustomKYXApplication* app, const TBuiltM
 std::unique_ptr<TDataModule> CreateDealImport(TCustomKYXApplication* app, const TBuiltModule& built,
                                               TWebServiceGateway* webServices)
 {
-    auto import = std::make_unique<TdmdImport>(Built<TdmProcess>(built, "dmProcess"), DatabaseOf(app),
+    auto import = std::make_unique<TdmdImport>(Built<TdmProcess>(built, "dmProcess"), DatabaseSessionOf(app),
                                                Built<TdmDataDictionary>(built, "dmDataDictionary"),
                                                Built<TdmDDV>(built, "dmDDV"));
     import->WebServices = webServices;
@@ -193,7 +187,7 @@ std::unique_ptr<TDataModule> CreateHostLink(TCustomKYXApplication* app)
     // A record the host accepted but whose answer could not be stored goes to the recovery list.
     auto host = std::make_unique<TdmHost>(nullptr, app);
     host->SetRecoveryQueue([app](const QString& folder, const QString& control, QString& error) {
-        return QueueForRecovery(app != nullptr ? app->DatabaseSession() : nullptr, folder, control, error);
+        return QueueForRecovery(DatabaseSessionOf(app), folder, control, error);
     });
     return host;
 }
@@ -203,14 +197,14 @@ std::unique_ptr<TDataModule> CreateReports(TCustomKYXApplication* app, const TBu
 {
     std::unique_ptr<IReportContext> context = MakeApplicationReportContext(app);
     const QString printerIni = PrinterIniFileName(context->DataRoot(), context->ProgramPrefix());
-    return std::make_unique<TdmReports>(DatabaseOf(app), std::move(context),
+    return std::make_unique<TdmReports>(DatabaseSessionOf(app), std::move(context),
                                         Built<TdmDataDictionary>(built, "dmDataDictionary"), printerIni);
 }
 
 // The calendar keeps its appointments in the application object's databases and follows its signed-on clerk.
 std::unique_ptr<TDataModule> CreateCalendar(TCustomKYXApplication* app)
 {
-    return std::make_unique<TdmdPIM>(DatabaseOf(app),
+    return std::make_unique<TdmdPIM>(DatabaseSessionOf(app),
                                      [app] { return app != nullptr ? app->GetUserId() : QString(); });
 }
 

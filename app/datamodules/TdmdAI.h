@@ -41,7 +41,7 @@ public:
     }
     int purgeAccounting(int days, const QDateTime& now, const std::function<void(const QString&)>& log) override
     {
-        kyx::db::Session* session = m_app != nullptr ? m_app->DatabaseSession() : nullptr;
+        kyx::db::Session* session = DatabaseSessionOf(m_app);
         if (session == nullptr)
             throw std::runtime_error("No database session is open.");
         return PurgeAcct(*session, kyx::db::Session::dbCompany, days, now, m_app->Company()->CompanyPath(), log);

@@ -270,6 +270,12 @@ inline const QString kHelpSiteBase = QStringLiteral("https://help.xoq.example/")
 QString ProductDateFormatToQt(const QString& format);
 
 // ---- databases ----
+// The session app opened its data on (TCustomKYXApplication::DatabaseSession); nullptr without an application
+// object.
+inline kyx::db::Session* DatabaseSessionOf(const TCustomKYXApplication* app)
+{
+    return app != nullptr ? app->DatabaseSession() : nullptr;
+}
 // Points the database of that name ("dbTbls", "dbData", "dbCompany") at a folder, closing what is open on it
 // first. Nothing when session is null.
 void SetPdxDatabasePath(kyx::db::Session* session, const QString& databaseName, const QString& path);

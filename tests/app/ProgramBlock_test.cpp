@@ -240,7 +240,7 @@ kyx::db::Session* RunningSession()
 {
     TfrmParent* main = RunningMainWindow();
     TCustomKYXApplication* app = main != nullptr ? main->KyxCore().Application() : nullptr;
-    return app != nullptr ? app->DatabaseSession() : nullptr;
+    return DatabaseSessionOf(app);
 }
 
 IDealerIntegration& RunningDealerIntegration()

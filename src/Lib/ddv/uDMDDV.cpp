@@ -26,7 +26,7 @@ QString ErrorText(const std::exception& e)
 } // namespace
 
 TdmDDV::TdmDDV(TCustomKYXApplication* app, TdmDataDictionary* dictionary, QObject* parent)
-    : TdmDDV(MakeApplicationDDVHost(app), app != nullptr ? app->DatabaseSession() : nullptr, dictionary, parent)
+    : TdmDDV(MakeApplicationDDVHost(app), DatabaseSessionOf(app), dictionary, parent)
 {
 }
 

@@ -32,7 +32,7 @@ bool closeData(ClosedData& state, TCustomKYXApplication* app)
 {
     state = {};
     bool ok = OpenAllData(state.datasets, nullptr, adminDataErrorLog(app));
-    if (kyx::db::Session* session = app != nullptr ? app->DatabaseSession() : nullptr) {
+    if (kyx::db::Session* session = DatabaseSessionOf(app)) {
         for (const QString& name : session->DatabaseNames())
             state.databases << qMakePair(name, session->Folder(name));
         for (auto it = state.databases.crbegin(); it != state.databases.crend(); ++it) {
@@ -52,7 +52,7 @@ bool reopenData(ClosedData& state, TCustomKYXApplication* app)
     if (!state.closed)
         return true;
     bool ok = true;
-    if (kyx::db::Session* session = app != nullptr ? app->DatabaseSession() : nullptr) {
+    if (kyx::db::Session* session = DatabaseSessionOf(app)) {
         for (const auto& [name, folder] : std::as_const(state.databases)) {
             try {
                 if (!session->IsOpen(name))

@@ -94,12 +94,6 @@ std::optional<TPasswordChange> askPasswords(QWidget* parent)
     return TPasswordChange{oldPw->text(), newPw->text()};
 }
 
-// The databases the application object opened (none without one).
-kyx::db::Session* DatabaseOf(const TCustomKYXApplication* app)
-{
-    return app != nullptr ? app->DatabaseSession() : nullptr;
-}
-
 QString CompanyName(TCustomKYXApplication* app)
 {
     return app != nullptr && app->HasCompany() ? app->Company()->Name() : QString();
@@ -187,7 +181,7 @@ bool BackupCommand(TCustomKYXApplication* app, const TAdminEnvironment& env, QWi
     {
         BusyCursor busy;
         TfrmRestoreBackup progress(CompanyName(app), parent);
-        TBackupRestore work(env, scope, CurrentDatabaseServer(DatabaseOf(app)));
+        TBackupRestore work(env, scope, CurrentDatabaseServer(DatabaseSessionOf(app)));
         work.SetProgress(&progress);
         result = work.DoBackup(zipName);
     }
@@ -215,7 +209,7 @@ bool RestoreCommand(TCustomKYXApplication* app, const TAdminEnvironment& env, QW
     {
         BusyCursor busy;
         TfrmRestoreBackup progress(CompanyName(app), parent);
-        TBackupRestore work(env, scope, CurrentDatabaseServer(DatabaseOf(app)));
+        TBackupRestore work(env, scope, CurrentDatabaseServer(DatabaseSessionOf(app)));
         work.SetProgress(&progress);
         result = work.DoRestore(zipName);
     }
@@ -225,7 +219,7 @@ bool RestoreCommand(TCustomKYXApplication* app, const TAdminEnvironment& env, QW
 
 bool RebuildAllCommand(TCustomKYXApplication* app, const TAdminEnvironment& env, QWidget*)
 {
-    kyx::db::Session* session = DatabaseOf(app);
+    kyx::db::Session* session = DatabaseSessionOf(app);
     if (!app || !app->HasCompany() || !session) {
         MessageDlg(kNoCompany, mtInformation, mbOK);
         return false;
@@ -277,7 +271,7 @@ void DisplayBackupFileCommand(TCustomKYXApplication* app, QWidget* parent)
 bool RebuildTableIDCommand(TCustomKYXApplication* app, const TAdminEnvironment& env, const QString& table,
                            qint64 nextId)
 {
-    kyx::db::Session* session = DatabaseOf(app);
+    kyx::db::Session* session = DatabaseSessionOf(app);
     if (session == nullptr || !env.KillAll || !env.KillAll())
         return false;
     TAdminResult result;
