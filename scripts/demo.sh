@@ -4,14 +4,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-bash scripts/build.sh
+# The demo builds what the demo office runs, optimised and a batch of sources at a time as CI builds, into a folder of
+# its own (build-demo): no test program or benchmark, and a developer's ./build is never reconfigured. A second run
+# with nothing changed finds everything built and starts at once.
+build=build-demo
+KYX_BUILD_DIR="$build" KYX_BUILD_TYPE=Release KYX_PROGRAM_ONLY=1 bash scripts/build.sh
 export KYX_COMMON_APPDATA="${KYX_COMMON_APPDATA:-$HOME/.local/share/XOQKYX-demo}"
 mkdir -p "$KYX_COMMON_APPDATA"
 # The demo runs an installation of its own in the demo folder: the settings that name the simulated services
 # (UAWS.ini) lie beside its shipped files there, never in the build, whose files every test reads.
 # shellcheck source=scripts/demo-office.sh
 . scripts/demo-office.sh
-demo_office_install build "$KYX_COMMON_APPDATA"
+demo_office_install "$build" "$KYX_COMMON_APPDATA"
 sims=()
 # shellcheck disable=SC2317 # run by the traps and by demo_office_start
 stop_hostsim() {
@@ -24,10 +28,10 @@ trap stop_hostsim EXIT
 trap 'exit 130' INT TERM
 # shellcheck disable=SC2317
 start_sim() {
-  build/bin/hostsim "$@" &
+  "$build/bin/hostsim" "$@" &
   sims+=("$!")
 }
-demo_office_start build "$KYX_COMMON_APPDATA" start_sim
+demo_office_start "$build" "$KYX_COMMON_APPDATA" start_sim
 program="$(demo_office_program "$KYX_COMMON_APPDATA")"
 # The program runs as a child (never exec): this shell must outlive it to stop the simulated host.
 status=0
