@@ -1,16 +1,23 @@
 # The window's thread never waits: host, process and plug-in waits go through the one waiter (src/platform/wait),
 # boxes and file dialogs through the dialog service (src/platform/ui). This check reads the sources and fails on a
-# static QMessageBox or QFileDialog call, a waitForFinished or a processEvents in a file the allowance list does
-# not name for it, or more of them than it allows there. A row that allows more than the file still holds fails
+# static QMessageBox, QFileDialog or QInputDialog call, a wait of a process or socket (waitForFinished,
+# waitForStarted, waitForBytesWritten, waitForReadyRead), a QThread sleep or a processEvents in a file the
+# allowance list does not name for it, or more of them than it allows there. A row that allows more than the file still holds fails
 # too, so that the list shrinks as the calls go.
 # Usage: cmake -DKYX_ROOT=<tree> -DKYX_SCAN=<folder;...> -DKYX_ALLOWED=<list file> -P check_blocking_calls.cmake
 # The list has one row per file and call: <path from the tree>|<call>|<how many>|<why>; # starts a comment.
 
 cmake_minimum_required(VERSION 3.25)
-set(_calls QMessageBox QFileDialog waitForFinished processEvents)
+set(_calls QMessageBox QFileDialog QInputDialog waitForFinished waitForStarted waitForBytesWritten waitForReadyRead
+    sleep processEvents)
 set(_pattern_QMessageBox "QMessageBox::(information|warning|critical|question|about|aboutQt)[ \t\r\n]*\\(")
 set(_pattern_QFileDialog "QFileDialog::get[A-Za-z]+[ \t\r\n]*\\(")
+set(_pattern_QInputDialog "QInputDialog::get[A-Za-z]+[ \t\r\n]*\\(")
 set(_pattern_waitForFinished "waitForFinished[ \t\r\n]*\\(")
+set(_pattern_waitForStarted "waitForStarted[ \t\r\n]*\\(")
+set(_pattern_waitForBytesWritten "waitForBytesWritten[ \t\r\n]*\\(")
+set(_pattern_waitForReadyRead "waitForReadyRead[ \t\r\n]*\\(")
+set(_pattern_sleep "QThread::(sleep|msleep|usleep)[ \t\r\n]*\\(")
 set(_pattern_processEvents "processEvents[ \t\r\n]*\\(")
 
 # The allowance per file and call.

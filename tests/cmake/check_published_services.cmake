@@ -1,6 +1,7 @@
 # Services are handed over, not published: the composition root gives each module what it needs through its
-# constructor. This check reads the headers and fails on a free setter or registry function (Set..., set...,
-# Install..., Register..., release... at the start of a line, unless it is handed what it fills), a mutable global
+# constructor. This check reads the headers and fails on a free or class-static setter or registry function
+# (Set..., set..., Install..., Register..., release..., also behind a prefix of capitals such as CDVInstall...,
+# unless it is handed what it fills), a mutable global
 # (an extern that is not const), a function-static registry (a function without parameters that returns a non-const reference, free or a static
 # member: callers fill what it refers to), a static accessor (a static member without parameters that hands out a
 # pointer to a live object, the way a global pointer would) or a look-up of live objects by name (a static member
@@ -10,11 +11,15 @@
 # The list has one row per name: <path from the tree>|<name>; # starts a comment.
 
 cmake_minimum_required(VERSION 3.25)
-set(_setter_pattern "\n(void|bool)[ \t]+((Set|set|Install|Register|release)[A-Za-z0-9_]*)[ \t]*\\(([^,)]*)")
+set(_setter_pattern
+    "\n([ \t]+static[ \t]+)?(void|bool)[ \t]+([A-Z]*(Set|set|Install|Register|release)([A-Z0-9_][A-Za-z0-9_]*)?)[ \t]*\\(([^,)]*)([,)])")
 # A function handed what it fills (its first parameter a reference that is not const: the report module it adds
 # reports to, the field it writes) works on that object and publishes nothing; neither does a SetUp... function,
 # the verb "set up" (it makes stored files or a handed object ready).
 set(_fills_handed_pattern "^[ \t\n]*[A-Za-z_][A-Za-z0-9_:<> ]*&[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*$")
+# So does one handed a pointer to the object it works on, followed by what it does to it (a widget and the colour
+# it paints it, a session and the folder it points it at); a pointer alone is what a setter keeps.
+set(_handed_pointer_pattern "^[ \t\n]*[A-Za-z_][A-Za-z0-9_:<> ]*[*][ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*$")
 # The declarators of an extern up to its ';' (a type of one or more words, then the names); the ';' itself stays
 # out of the match, where it would split the list of matches.
 set(_global_pattern "\nextern[ \t]+([A-Za-z_][A-Za-z0-9_:<>]*[ \t*&]+)+([^;(]+)")
@@ -57,9 +62,14 @@ foreach(_file IN LISTS _files)
   string(REGEX MATCHALL "${_setter_pattern}" _hits "${_text}")
   foreach(_hit IN LISTS _hits)
     string(REGEX MATCH "${_setter_pattern}" _ "${_hit}")
-    set(_name "${CMAKE_MATCH_2}")
-    set(_first "${CMAKE_MATCH_4}")
-    if(_name MATCHES "^SetUp[A-Z]" OR (_first MATCHES "${_fills_handed_pattern}" AND NOT _first MATCHES "^[ \t\n]*const[ \t]"))
+    set(_name "${CMAKE_MATCH_3}")
+    set(_first "${CMAKE_MATCH_6}")
+    set(_more "${CMAKE_MATCH_7}")
+    if(_name MATCHES "^[A-Z]*SetUp[A-Z]")
+      continue()
+    endif()
+    if(NOT _first MATCHES "^[ \t\n]*const[ \t]" AND (_first MATCHES "${_fills_handed_pattern}" OR
+                                                     (_more STREQUAL "," AND _first MATCHES "${_handed_pointer_pattern}")))
       continue()
     endif()
     list(APPEND _names "${_name}")

@@ -8,15 +8,45 @@
 #include "platform/text/Clock.h"
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
+#include "platform/wait/WorkerWait.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
+#include <memory>
 
 namespace
 {
 const QString kSection = QStringLiteral("Brenvo");
 const QString kApp = QStringLiteral("zhisehok");
+constexpr int kLauncherWaitMs = 5000;
+
+// Starts the launcher and hands it its parameters on its standard input. The waits run on a worker thread of the
+// one waiter, so the window keeps painting; the launcher's process object then moves to the application's
+// thread, where it lives on with the session the launcher opens. nullptr when the launcher did not start.
+QProcess* LaunchWithParams(const QString& launcher, const QByteArray& params)
+{
+    QProcess* launched = nullptr;
+    QThread* appThread = QCoreApplication::instance()->thread();
+    const kyx::TExchangeInfo info{QStringLiteral("Starting remote support"), true};
+    const std::exception_ptr failure = kyx::runOffGuiThread(QStringLiteral("Remote-support launcher"), info, [&] {
+        auto process = std::make_unique<QProcess>();
+        process->start(launcher, {});
+        if (!process->waitForStarted(kLauncherWaitMs))
+            return;
+        process->write(params);
+        process->waitForBytesWritten(kLauncherWaitMs);
+        process->closeWriteChannel();
+        process->moveToThread(appThread);
+        launched = process.release();
+    });
+    if (failure && launched != nullptr) {
+        delete launched;
+        launched = nullptr;
+    }
+    return launched;
+}
 } // namespace
 
 TBrenvoConfig TBrenvoConfig::FromWorkstation()
@@ -71,16 +101,12 @@ TBrenvoStart StartBrenvo(const TBrenvoConfig& config, const TBrenvoContext& cont
     const QFileInfo launcher(config.launcher);
     if (!launcher.isAbsolute() || !launcher.isFile() || !launcher.isExecutable())
         return TBrenvoStart::LauncherMissing;
-    auto* process = new QProcess(QCoreApplication::instance());
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    process->start(launcher.absoluteFilePath(), {});
-    if (!process->waitForStarted(5000)) {
-        process->deleteLater();
+    QProcess* process = LaunchWithParams(launcher.absoluteFilePath(), BrenvoParams(config, context).toUtf8());
+    if (process == nullptr)
         return TBrenvoStart::Failed;
-    }
-    process->write(BrenvoParams(config, context).toUtf8());
-    process->waitForBytesWritten(5000);
-    process->closeWriteChannel();
+    // Back on the application's thread: the process object goes once the launcher has ended, or with the program.
+    process->setParent(QCoreApplication::instance());
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
     return TBrenvoStart::Started;
 }
 
