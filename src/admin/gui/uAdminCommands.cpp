@@ -26,6 +26,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QLineEdit>
+#include <functional>
 
 namespace
 {
@@ -162,29 +163,42 @@ kyx::TVantrelReturn updateOnHost(const THostPasswordRequest& r, const TPasswordC
         return kyx::vtFailure;
     }
 }
+
+// The company a backup or restore works on; false (and the clerk told) when there is none.
+bool HasCompanyToBackUp(const TCustomKYXApplication* app, const TBackupScope& scope)
+{
+    if (app != nullptr && scope.CompanyId >= 1)
+        return true;
+    MessageDlg(kNoCompany, mtInformation, mbOK);
+    return false;
+}
+
+// Runs a backup or a restore (`run`) of the company behind its progress window, with the busy cursor up.
+TAdminResult RunBackupWork(TCustomKYXApplication* app, const TAdminEnvironment& env, const TBackupScope& scope,
+                           QWidget* parent, const std::function<TAdminResult(TBackupRestore&)>& run)
+{
+    BusyCursor busy;
+    TfrmRestoreBackup progress(CompanyName(app), parent);
+    TBackupRestore work(env, scope, CurrentDatabaseServer(DatabaseSessionOf(app)));
+    work.SetProgress(&progress);
+    return run(work);
+}
+
 } // namespace
 
 bool BackupCommand(TCustomKYXApplication* app, const TAdminEnvironment& env, QWidget* parent)
 {
     const TBackupScope scope = CurrentBackupScope(app);
-    if (!app || scope.CompanyId < 1) {
-        MessageDlg(kNoCompany, mtInformation, mbOK);
+    if (!HasCompanyToBackUp(app, scope))
         return false;
-    }
     const QString last = app->GetLastBackupDir();
     const QString start = !last.isEmpty() && QDir(last).exists() ? last : scope.CompanyFolder + QStringLiteral("/Backup/");
     QDir().mkpath(start);
     const QString zipName = askArchive(parent, true, start);
     if (zipName.isEmpty())
         return false;
-    TAdminResult result;
-    {
-        BusyCursor busy;
-        TfrmRestoreBackup progress(CompanyName(app), parent);
-        TBackupRestore work(env, scope, CurrentDatabaseServer(DatabaseSessionOf(app)));
-        work.SetProgress(&progress);
-        result = work.DoBackup(zipName);
-    }
+    const TAdminResult result =
+        RunBackupWork(app, env, scope, parent, [&](TBackupRestore& work) { return work.DoBackup(zipName); });
     // The folder the clerk chose is where the next backup starts, whether or not this one could be written.
     const QString folder = withSlash(QFileInfo(zipName).absolutePath());
     if (folder != last)
@@ -196,23 +210,15 @@ bool BackupCommand(TCustomKYXApplication* app, const TAdminEnvironment& env, QWi
 bool RestoreCommand(TCustomKYXApplication* app, const TAdminEnvironment& env, QWidget* parent)
 {
     const TBackupScope scope = CurrentBackupScope(app);
-    if (!app || scope.CompanyId < 1) {
-        MessageDlg(kNoCompany, mtInformation, mbOK);
+    if (!HasCompanyToBackUp(app, scope))
         return false;
-    }
     if (OpenPasswordDialog(app->StateCode(), parent) != 1)
         return false;
     const QString zipName = askArchive(parent, false, scope.CompanyFolder + QStringLiteral("/Backup/"));
     if (zipName.isEmpty())
         return false;
-    TAdminResult result;
-    {
-        BusyCursor busy;
-        TfrmRestoreBackup progress(CompanyName(app), parent);
-        TBackupRestore work(env, scope, CurrentDatabaseServer(DatabaseSessionOf(app)));
-        work.SetProgress(&progress);
-        result = work.DoRestore(zipName);
-    }
+    const TAdminResult result =
+        RunBackupWork(app, env, scope, parent, [&](TBackupRestore& work) { return work.DoRestore(zipName); });
     tell(result);
     return result.Ok;
 }

@@ -38,47 +38,47 @@ void TRecUtils::Copy(Dataset& Source, Dataset& Dest)
     Dest.Post();
 }
 
+void TRecUtils::Transfer(Dataset& Source, Dataset& Dest, const QString& verb, TNewRow row, bool move)
+{
+    CheckOpen(Source, Dest, QStringLiteral("Cannot %1 when source or destination table is closed").arg(verb));
+    if (row == TNewRow::Append)
+        Dest.Append();
+    else if (row == TNewRow::Insert)
+        Dest.Insert();
+    Copy(Source, Dest);
+    if (move)
+        Source.Delete();
+    QCoreApplication::processEvents();
+}
+
 void TRecUtils::CopyRecord(Dataset& Source, Dataset& Dest)
 {
-    CheckOpen(Source, Dest, QStringLiteral("Cannot copy when source or destination table is closed"));
-    Copy(Source, Dest);
-    QCoreApplication::processEvents();
+    Transfer(Source, Dest, QStringLiteral("copy"), TNewRow::Current, false);
 }
 
 void TRecUtils::AppendRecord(Dataset& Source, Dataset& Dest)
 {
-    CheckOpen(Source, Dest, QStringLiteral("Cannot append when source or destination table is closed"));
-    Dest.Append();
-    CopyRecord(Source, Dest);
+    Transfer(Source, Dest, QStringLiteral("append"), TNewRow::Append, false);
 }
 
 void TRecUtils::InsertRecord(Dataset& Source, Dataset& Dest)
 {
-    CheckOpen(Source, Dest, QStringLiteral("Cannot insert when source or destination table is closed"));
-    Dest.Insert();
-    CopyRecord(Source, Dest);
+    Transfer(Source, Dest, QStringLiteral("insert"), TNewRow::Insert, false);
 }
 
 void TRecUtils::MoveRecord(Dataset& Source, Dataset& Dest)
 {
-    CheckOpen(Source, Dest, QStringLiteral("Cannot move when source or destination table is closed"));
-    Copy(Source, Dest);
-    Source.Delete();
-    QCoreApplication::processEvents();
+    Transfer(Source, Dest, QStringLiteral("move"), TNewRow::Current, true);
 }
 
 void TRecUtils::MoveAppendRecord(Dataset& Source, Dataset& Dest)
 {
-    CheckOpen(Source, Dest, QStringLiteral("Cannot move/append when source or destination table is closed"));
-    Dest.Append();
-    MoveRecord(Source, Dest);
+    Transfer(Source, Dest, QStringLiteral("move/append"), TNewRow::Append, true);
 }
 
 void TRecUtils::MoveInsertRecord(Dataset& Source, Dataset& Dest)
 {
-    CheckOpen(Source, Dest, QStringLiteral("Cannot move/insert when source or destination table is closed"));
-    Dest.Insert();
-    MoveRecord(Source, Dest);
+    Transfer(Source, Dest, QStringLiteral("move/insert"), TNewRow::Insert, true);
 }
 
 namespace

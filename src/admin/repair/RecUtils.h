@@ -62,6 +62,10 @@ private:
     void InsertCommon(const QString& fromDb, const QString& src, const QString& toDb, const QString& dest, bool keepIds);
     static void CheckOpen(const kyx::db::Dataset& Source, const kyx::db::Dataset& Dest, const QString& text);
     void Copy(kyx::db::Dataset& Source, kyx::db::Dataset& Dest);
+    // What each of the copy and move routines does, after refusing closed tables ("Cannot <verb> when ..."): the
+    // row written to is Dest's current one or a new one, and a move deletes the source's row after the copy.
+    enum class TNewRow { Current, Append, Insert };
+    void Transfer(kyx::db::Dataset& Source, kyx::db::Dataset& Dest, const QString& verb, TNewRow row, bool move);
 
     kyx::db::Session* m_session;
 };

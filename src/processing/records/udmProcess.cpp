@@ -5,7 +5,9 @@
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cKyxTypes.h"
+#include "platform/db/Field.h"
 #include "platform/db/Session.h"
+#include "processing/codec/DatasetFields.h"
 #include "processing/host/ProcessContext.h"
 #include "processing/host/uDMHost.h"
 
@@ -15,6 +17,24 @@ using db::Session;
 const QStringList& AllFields()
 {
     return CDVOwnerEncryptFields();
+}
+
+bool IsEncipheredOwnerField(const QString& name)
+{
+    return AllFields().contains(name, Qt::CaseInsensitive);
+}
+
+QList<std::pair<const db::Field*, QString>> ClearCanonicalTexts(db::Dataset& row)
+{
+    TDatasetFields fields(row);
+    QList<std::pair<const db::Field*, QString>> texts;
+    for (const db::Field* field : row.FieldList()) {
+        if (field->Calculated())
+            continue;
+        const QString name = field->FieldName();
+        texts.append({field, IsEncipheredOwnerField(name) ? fields.editText(name) : fields.text(name)});
+    }
+    return texts;
 }
 
 TdmProcess::TdmProcess(Session* session, TdmDataDictionary* dictionary, TdmDDV* sharedData, TCustomKYXApplication* app,

@@ -90,6 +90,11 @@ QString ConvertBlob(const QString& Blob);
 
 // The six enciphered owner fields of the registration tables, in the order deal import reads them.
 const QStringList& AllFields();
+// Whether a column is one of those (by name, in any case).
+bool IsEncipheredOwnerField(const QString& name);
+// The row's stored columns in their order (calculated ones left out), each with its canonical text: the
+// enciphered owner fields in clear, so that the texts can be written back or sent as the clerk typed them.
+QList<std::pair<const kyx::db::Field*, QString>> ClearCanonicalTexts(kyx::db::Dataset& row);
 
 class TdmProcess : public TdmdXoqProcess
 {

@@ -31,23 +31,13 @@ void setRegt(db::Dataset& row, const char* name, const QString& value)
     row.FieldByName(QString::fromLatin1(name))->SetAsString(value);
 }
 
-bool isEncipheredRegt(const QString& name)
-{
-    return AllFields().contains(name, Qt::CaseInsensitive);
-}
-
 // The row as it stood, field by field in canonical text (owner fields in clear), so that a restore puts back
 // the same values, not their display texts.
 QStringList savePreBuf(db::Dataset& row)
 {
-    TDatasetFields fields(row);
     QStringList lines;
-    for (const db::Field* field : row.FieldList()) {
-        if (field->Calculated())
-            continue;
-        const QString name = field->FieldName();
-        lines << name + u'=' + (isEncipheredRegt(name) ? fields.editText(name) : fields.text(name));
-    }
+    for (const auto& [field, text] : ClearCanonicalTexts(row))
+        lines << field->FieldName() + u'=' + text;
     return lines;
 }
 
@@ -68,7 +58,7 @@ void loadPreBuf(db::Dataset& row, const QStringList& preBuf, bool defy)
         if (defy && (upper == u"VEHTRANSMISSIONTYPE" || upper == u"LEASECHG2" || (ro && upper == u"REPPLATETYPE")))
             continue;
         const QString value = line.mid(eq + 1);
-        if (isEncipheredRegt(name)) {
+        if (IsEncipheredOwnerField(name)) {
             if (fields.editText(name) != value)
                 fields.setEditText(name, value);
         } else if (fields.text(name) != value) {

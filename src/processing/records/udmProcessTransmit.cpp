@@ -75,26 +75,16 @@ QString unmark(QString text)
     return text.replace(u'*', u' ');
 }
 
-bool isEncipheredTransmit(const QString& name)
-{
-    return AllFields().contains(name, Qt::CaseInsensitive);
-}
-
 // The row as name=value lines of canonical texts (owner fields in clear), and the kinds of its typed columns, so
 // that the codec reads and writes its dates, amounts and integers as the row holds them.
 QStringList wireCopy(db::Dataset& row, TFieldKinds& kinds)
 {
-    TDatasetFields fields(row);
     QStringList lines;
-    for (const db::Field* field : row.FieldList()) {
-        if (field->Calculated())
-            continue;
-        const QString name = field->FieldName();
+    for (const auto& [field, value] : ClearCanonicalTexts(row)) {
         if (const TFieldKind kind = TDatasetFields::kindOf(*field); kind != TFieldKind::Text && kind != TFieldKind::Memo)
-            kinds.insert(TNameKey{name}, kind);
-        const QString value = isEncipheredTransmit(name) ? fields.editText(name) : fields.text(name);
+            kinds.insert(TNameKey{field->FieldName()}, kind);
         if (!value.isEmpty())
-            lines << name + u'=' + value;
+            lines << field->FieldName() + u'=' + value;
     }
     return lines;
 }
@@ -126,7 +116,7 @@ void applyAnswer(db::Dataset& row, const QStringList& answer, const QStringList&
         const QString name = field->FieldName();
         const QString key = name.toUpper();
         const QString value = host.value(key) == repeated.value(key) ? own.value(key) : host.value(key);
-        const bool enciphered = isEncipheredTransmit(name);
+        const bool enciphered = IsEncipheredOwnerField(name);
         if (value == (enciphered ? fields.editText(name) : fields.text(name)))
             continue;
         if (enciphered)

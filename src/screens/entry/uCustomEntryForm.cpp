@@ -2,6 +2,7 @@
 
 #include "Lib/validation/CDVEngine.h"
 #include "framework/cCustomKyxAppl.h"
+#include "framework/gui/cXOQToolBtn.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
@@ -198,14 +199,7 @@ QToolBar* TCustomEntryForm::BuildToolBar(QWidget* client)
     tlbTop->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (QAction* a : {MaintNew, MaintSave, MaintCancel, MaintDelete, MaintRemove, MaintTransmit})
         AddToolAction(a);
-    auto* spacer = new QWidget(tlbTop);
-    spacer->setObjectName(QStringLiteral("btnSpacerEdit"));
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    tlbTop->addWidget(spacer);
-    tlbTop->addAction(MaintExit);
-    tlbTop->addAction(actLinks);
-    if (auto* b = qobject_cast<QToolButton*>(tlbTop->widgetForAction(actLinks)))
-        b->setPopupMode(QToolButton::InstantPopup);
+    AddExitAndLinks(tlbTop, MaintExit, actLinks, QStringLiteral("btnSpacerEdit"));
     return tlbTop;
 }
 

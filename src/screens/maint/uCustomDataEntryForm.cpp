@@ -4,6 +4,7 @@
 #include "Lib/ddv/uDMDDV.h"
 #include "Lib/validation/CDVEngine.h"
 #include "framework/cCustomKyxAppl.h"
+#include "framework/gui/cXOQToolBtn.h"
 #include "framework/gui/cKyxGrid.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -329,14 +330,7 @@ void TCustomDataEntryForm::BuildToolBar(QWidget* client)
     tlbTop->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (QAction* a : {MaintNew, MaintSave, MaintCancel, MaintDelete})
         AddToolAction(a);
-    auto* spacer = new QWidget(tlbTop);
-    spacer->setObjectName(QStringLiteral("btnSpacerMaint"));
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    tlbTop->addWidget(spacer);
-    tlbTop->addAction(MaintExit);
-    tlbTop->addAction(actLinks);
-    if (auto* b = qobject_cast<QToolButton*>(tlbTop->widgetForAction(actLinks)))
-        b->setPopupMode(QToolButton::InstantPopup);
+    AddExitAndLinks(tlbTop, MaintExit, actLinks, QStringLiteral("btnSpacerMaint"));
 }
 
 QToolButton* TCustomDataEntryForm::AddToolAction(QAction* action)
