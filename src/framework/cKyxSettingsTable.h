@@ -207,12 +207,12 @@ inline constexpr ComputedDefault Computed{};
 // One row of the table.
 template <class T> struct Spec {
     using Value = T;
-    constexpr Spec(QStringView key, typename DefaultOf<T>::type def, Scope scope, Access access)
-        : key(key), def(def), scope(scope), access(access)
+    constexpr Spec(QStringView rowKey, typename DefaultOf<T>::type rowDefault, Scope rowScope, Access rowAccess)
+        : key(rowKey), def(rowDefault), scope(rowScope), access(rowAccess)
     {
     }
-    constexpr Spec(QStringView key, ComputedDefault, Scope scope, Access access)
-        : key(key), scope(scope), access(access)
+    constexpr Spec(QStringView rowKey, ComputedDefault, Scope rowScope, Access rowAccess)
+        : key(rowKey), scope(rowScope), access(rowAccess)
     {
     }
     QStringView key;

@@ -47,8 +47,8 @@ void TKyxDBGrid::SizeColumns()
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const kyx::db::Field* f = m_model->FieldAt(c);
         const int title = header.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString());
-        const int data = f ? cells.averageCharWidth() * qMin(f->DisplayWidth(), 24) : 0;
-        setColumnWidth(c, qMax(title, data) + padding);
+        const int values = f ? cells.averageCharWidth() * qMin(f->DisplayWidth(), 24) : 0;
+        setColumnWidth(c, qMax(title, values) + padding);
     }
 }
 

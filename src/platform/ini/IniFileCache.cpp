@@ -34,8 +34,8 @@ void appendFolded(QString& out, QStringView name)
     for (; i < size; ++i) {
         const QChar c = name[i];
         if (c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
-            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(c, name[i + 1]));
-            out += QChar::fromUcs4(folded);
+            const char32_t foldedPoint = QChar::toCaseFolded(QChar::surrogateToUcs4(c, name[i + 1]));
+            out += QChar::fromUcs4(foldedPoint);
             ++i;
         } else {
             out += QChar(QChar::toCaseFolded(c.unicode()));

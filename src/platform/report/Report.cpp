@@ -12,13 +12,13 @@ const QString kPageToken = QStringLiteral("[PAGE]");
 
 // ---- bands -------------------------------------------------------------------------------------------------
 
-Control& Band::Add(ControlKind kind, const QString& name, const QRectF& rectMm, int tag)
+Control& Band::Add(ControlKind kind, const QString& controlName, const QRectF& rectMm, int controlTag)
 {
     auto control = std::make_unique<Control>();
     control->kind = kind;
-    control->name = name;
+    control->name = controlName;
     control->rect = rectMm;
-    control->tag = tag;
+    control->tag = controlTag;
     controls.push_back(std::move(control));
     return *controls.back();
 }
