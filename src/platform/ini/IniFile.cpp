@@ -163,8 +163,7 @@ void IniFile::save(const IniDocument& doc) const
     const QByteArray bytes = toCp1252(doc.toText());
     QString why;
     const bool written = QDir().mkpath(QFileInfo(path).path()) && WriteFileSafely(path, bytes, &why);
-    // The next read parses what is on disk now (the text as written, after the code page dropped what it
-    // cannot hold), whether or not this write got there.
+    // The next read parses what is on disk now, whether or not this write got there.
     ForgetParsedIni(path);
     if (!written)
         throw IniError(QStringLiteral("Unable to write to ") + m_fileName, why);
