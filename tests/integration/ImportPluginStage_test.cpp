@@ -129,7 +129,8 @@ TEST_F(PluginCallsFolderTest, AFullDiskWhileTheLinesAreAddedIsSaidAsAFullDisk)
     fs.fill();
     ASSERT_TRUE(QFile::remove(company + QStringLiteral("spare")));
     EXPECT_FALSE(call.Commit(why));
-    EXPECT_EQ(why.toStdString(), (company + QStringLiteral("FBuffer.txt cannot be written: the disk is full")).toStdString());
+    EXPECT_EQ(why.toStdString(),
+              (company + QStringLiteral("FBuffer.txt cannot be written: the disk is full")).toStdString());
     EXPECT_EQ(root.read(QStringLiteral("company/FBuffer.txt")), QByteArray("imp_Control=1\r\n"));
 }
 

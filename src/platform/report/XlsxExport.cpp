@@ -93,9 +93,8 @@ QString WriteTextCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const 
         return QStringLiteral("the text for cell %1 holds a NUL character, which a spreadsheet cannot store").arg(cell);
     const QByteArray bytes = text.toUtf8();
     const lxw_error result = worksheet_write_string(sheet, row, col, bytes.constData(), nullptr);
-    return result == LXW_NO_ERROR
-               ? QString()
-               : QStringLiteral("cell %1: %2").arg(cell, QString::fromLatin1(lxw_strerror(result)));
+    return result == LXW_NO_ERROR ? QString()
+                                  : QStringLiteral("cell %1: %2").arg(cell, QString::fromLatin1(lxw_strerror(result)));
 }
 
 QString CloseFailure(lxw_error result, int systemError)
@@ -103,8 +102,9 @@ QString CloseFailure(lxw_error result, int systemError)
     if (systemError == ENOSPC)
         return QStringLiteral("the disk is full");
     const QString library = QString::fromLatin1(lxw_strerror(result));
-    return systemError == 0 ? library
-                            : QStringLiteral("%1 (%2)").arg(library, QString::fromLocal8Bit(std::strerror(systemError)));
+    return systemError == 0
+               ? library
+               : QStringLiteral("%1 (%2)").arg(library, QString::fromLocal8Bit(std::strerror(systemError)));
 }
 
 } // namespace

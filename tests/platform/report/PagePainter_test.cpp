@@ -115,9 +115,8 @@ void ExpectFaultsSaid(Writer write, const char* suffix, bool textsMatter)
         SCOPED_TRACE(fault.name);
         if ((fault.textFault && !textsMatter) || (fault.file.isEmpty() && !full.mounted()))
             continue; // a PDF paints any text; the full filesystem only where it can be mounted
-        const QString file =
-            (fault.file.isEmpty() ? dir.filePath(QStringLiteral("full/out")) : fault.file) +
-            (fault.file.startsWith(QLatin1String("/dev/")) ? QString() : QLatin1String(suffix));
+        const QString file = (fault.file.isEmpty() ? dir.filePath(QStringLiteral("full/out")) : fault.file) +
+                             (fault.file.startsWith(QLatin1String("/dev/")) ? QString() : QLatin1String(suffix));
         QString error;
         EXPECT_FALSE(write(fault.report, file, &error));
         EXPECT_TRUE(error.contains(QLatin1String(fault.said))) << error.toStdString();
