@@ -97,14 +97,23 @@ QString WriteTextCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const 
                                   : QStringLiteral("cell %1: %2").arg(cell, QString::fromLatin1(lxw_strerror(result)));
 }
 
-QString CloseFailure(lxw_error result, int systemError)
+// Writes the workbook's file (the library writes it only now) and frees the workbook.
+bool CloseWorkbook(lxw_workbook* workbook, const QString& fileName, QString* error)
 {
-    if (systemError == ENOSPC)
-        return QStringLiteral("the disk is full");
-    const QString library = QString::fromLatin1(lxw_strerror(result));
-    return systemError == 0
-               ? library
-               : QStringLiteral("%1 (%2)").arg(library, QString::fromLocal8Bit(std::strerror(systemError)));
+    errno = 0; // the library says which step failed; the system's error says why
+    const lxw_error result = workbook_close(workbook);
+    const int systemError = errno;
+    if (result == LXW_NO_ERROR)
+        return true;
+    if (error) {
+        QString why = QString::fromLatin1(lxw_strerror(result));
+        if (systemError == ENOSPC)
+            why = QStringLiteral("the disk is full");
+        else if (systemError != 0)
+            why += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(systemError)));
+        *error = QStringLiteral("%1 could not be written: %2").arg(fileName, why);
+    }
+    return false;
 }
 
 } // namespace
@@ -140,15 +149,7 @@ bool WriteXlsx(const PreparedReport& report, const QString& fileName, QString* e
             ++row;
         }
     }
-    errno = 0; // the library says which step failed; the system's error says why
-    const lxw_error result = workbook_close(workbook);
-    const int systemError = errno;
-    if (result != LXW_NO_ERROR) {
-        if (error)
-            *error = QStringLiteral("%1 could not be written: %2").arg(fileName, CloseFailure(result, systemError));
-        return false;
-    }
-    return true;
+    return CloseWorkbook(workbook, fileName, error);
 }
 
 } // namespace kyx::report
