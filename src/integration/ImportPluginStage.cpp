@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSet>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -94,11 +95,12 @@ bool appendLines(const QString& bufferPath, const QList<QByteArray>& lines, QStr
         if (!known.contains(line))
             added += line + "\r\n";
     }
-    const bool written =
-        out.seek(before.size()) && out.write(added) == added.size() && out.flush() && ::fsync(out.handle()) == 0;
-    if (written)
+    const bool written = out.seek(before.size()) && out.write(added) == added.size() && out.flush();
+    // A full disk may show only at the sync, which the file layer does not see: its error is taken at once.
+    const int syncError = written && ::fsync(out.handle()) != 0 ? errno : 0;
+    if (written && syncError == 0)
         return true;
-    why = QStringLiteral("%1 cannot be written: %2").arg(bufferPath, out.errorString());
+    why = QStringLiteral("%1 cannot be written: %2").arg(bufferPath, kyx::WriteFailure(out, syncError));
     out.resize(before.size());
     if (!existed)
         out.remove();

@@ -3,10 +3,13 @@
 # Debian package made by CPack, installed with apt as root and removed afterwards), then checks that
 # `--help` and `--version` print and exit without touching any data folder, and that a start with --demo
 # finds its shipped files, makes its data root and waits at the log-on box.
-# Usage: check_install.sh tree|deb <build folder>
+# The VIN data file must be among the installed shipped files (a package made without scripts/fetch_vpic.sh would
+# decode no VIN).
+# Usage: check_install.sh tree|deb <build folder> [shipped files' folder relative to the program's folder]
 set -euo pipefail
 mode=$1
 build=$(cd "$2" && pwd)
+shipped_relative=${3:-../../share/xoqkyx}
 scratch=$(mktemp -d)
 pid=
 cleanup() {
@@ -51,6 +54,14 @@ module="$(dirname "$(readlink -f "$program")")/libkyx_qtnet.so"
 [ -f "$module" ] || fail "the network module is not installed beside the program"
 ! ldd "$module" | grep -q 'not found' || fail "a library of the network module is missing: $(ldd "$module" | grep 'not found')"
 ! readelf -d "$(readlink -f "$program")" | grep -q 'NEEDED.*libQt6Network' || fail "the program is linked to Qt Network"
+
+# The VIN data, where the decoder looks for them: among the shipped files, held by the package.
+vpic="$(dirname "$(readlink -f "$program")")/$shipped_relative/vpic/vpic.lite.db"
+[ -f "$vpic" ] || fail "the VIN data file is not installed (vpic/vpic.lite.db among the shipped files): no VIN would decode"
+[ "$(head -c 15 "$vpic")" = "SQLite format 3" ] || fail "the installed VIN data file $vpic is no SQLite database"
+if [ "$mode" = deb ]; then
+  dpkg -L xoqkyx | grep -Fqx "$(readlink -f "$vpic")" || fail "the package does not hold the VIN data file $vpic"
+fi
 
 # --help and --version: printed, exit 0, no data folder made.
 mkdir -p "$scratch/home" "$scratch/common"

@@ -1,6 +1,7 @@
 // The working folders of plug-in calls: a start settles what an ended program left and never touches a call
 // that is running.
 #include "integration/ImportPluginStage.h"
+#include "support/SmallFilesystem.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -105,6 +106,32 @@ TEST_F(PluginCallsFolderTest, ALateFinishTreatsOnlyTheDealerFileItCopied)
             EXPECT_EQ(dms.read(QStringLiteral("deals.csv")), QByteArray("imp_Control\r\n8\r\n"));
         }
     }
+}
+
+// The disk of the company's buffer fills while the plug-in's lines are added: the clerk hears that the disk is
+// full, and the buffer keeps exactly the lines it had.
+TEST_F(PluginCallsFolderTest, AFullDiskWhileTheLinesAreAddedIsSaidAsAFullDisk)
+{
+    const QString company = root.file(QStringLiteral("company")) + u'/';
+    kyxtest::SmallFilesystem fs(company);
+    if (!fs.mounted())
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << fs.why().toStdString() << ")";
+    root.write(QStringLiteral("company/FBuffer.txt"), "imp_Control=1\r\n");
+    TPluginStage call(root.path());
+    QString why;
+    ASSERT_TRUE(call.Prepare(company, {}, why)) << why.toStdString();
+    QByteArray added = "imp_Control=1\r\n";
+    for (int i = 2; added.size() < 12000; ++i)
+        added += "imp_Control=" + QByteArray::number(i) + ",imp_Buyer1LastName=PLUGIN\r\n";
+    root.write(QDir(root.path()).relativeFilePath(call.CompanyFolder() + QStringLiteral("FBuffer.txt")), added);
+    // Room for the buffer's lock file and no more: the lines fill what the buffer's last page has left.
+    root.write(QStringLiteral("company/spare"), "x");
+    fs.fill();
+    ASSERT_TRUE(QFile::remove(company + QStringLiteral("spare")));
+    EXPECT_FALSE(call.Commit(why));
+    EXPECT_EQ(why.toStdString(),
+              (company + QStringLiteral("FBuffer.txt cannot be written: the disk is full")).toStdString());
+    EXPECT_EQ(root.read(QStringLiteral("company/FBuffer.txt")), QByteArray("imp_Control=1\r\n"));
 }
 
 } // namespace

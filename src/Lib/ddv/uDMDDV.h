@@ -238,6 +238,8 @@ private:
     void OpenZipQuery(const QString& zip, const QString& state);
     void ReadZipCities(QStringList& cities, int& cityIndex, QString& state, QString& county);
     void RefuseVin(const QString& vin, QStringList& list);
+    // Whether the VIN failed because the local decoder has no VIN data on this workstation.
+    bool VinDataMissing();
     QString DmvMakeCode(const QString& polkMake);
     QString StateBodyCode(const QString& polkBody);
     // After a post or a delete of a master query: the row is stored at once, with a free id when it is new.
@@ -258,6 +260,7 @@ private:
     int m_deletingCompanyId = 0;
     std::unique_ptr<TActiveVinExplosion> m_vinExplosion;
     QString fLastValidatedVin;
+    bool m_vinDataMissingSaid = false; // the clerk hears once per run that the VIN data are missing
 };
 
 // Takes the dataset back to browse mode, posting a pending edit; a failure is shown as "Error captured: "

@@ -222,12 +222,29 @@ bool TdmDDV::DoExplodeVIN(const QString& Value, QStringList& list)
 
 void TdmDDV::RefuseVin(const QString& vin, QStringList& list)
 {
-    // The first failing VIN of a run warns too: only a repeat of the VIN just validated stays silent.
-    if (m_vinExplosion && vin != fLastValidatedVin && vin.size() >= 17 && !SilentVinExp)
-        MessageDlg(QStringLiteral("Invalid VIN entered. Check digit failure."), mtWarning, mbOK);
+    // A wrong check digit is said for each new full-length VIN (the first of a run too); a VIN whose check digit
+    // is right but which finds no VIN data on this workstation is no fault of the clerk's: that is said once,
+    // and the clerk types the vehicle in.
+    if (m_vinExplosion && !SilentVinExp) {
+        if (!m_vinExplosion->CheckSumValid()) {
+            if (vin != fLastValidatedVin && vin.size() >= 17)
+                MessageDlg(QStringLiteral("Invalid VIN entered. Check digit failure."), mtWarning, mbOK);
+        } else if (!m_vinDataMissingSaid && VinDataMissing()) {
+            m_vinDataMissingSaid = true;
+            MessageDlg(QStringLiteral("VIN decoding is unavailable: the VIN data are not installed on this "
+                                      "workstation. Make, year, body and fuel are not filled in from the VIN; "
+                                      "enter them yourself."),
+                       mtWarning, mbOK);
+        }
+    }
     list.clear();
     list << QStringLiteral("VALID=FALSE");
     fLastValidatedVin = vin;
+}
+
+bool TdmDDV::VinDataMissing()
+{
+    return m_vinExplosion && m_vinExplosion->ActiveExploder() == vePolk && !VinTest.Decoder().Available();
 }
 
 // The state's make code of the decoder's make; the decoder's own when the table has none.

@@ -31,8 +31,19 @@ bool hasRefusedControl(QStringView text)
     return false;
 }
 
+// A character the code page cannot hold would be written as "?": the text would not read back as it was given.
+QString unstorable(QStringView text)
+{
+    const QString character = firstCharacterNotInCp1252(text);
+    return character.isEmpty()
+               ? QString()
+               : QStringLiteral("the character %1 cannot be stored in a Windows-1252 file").arg(character);
+}
+
 void checkSectionName(QStringView section)
 {
+    if (const QString why = unstorable(section); !why.isEmpty())
+        throw IniError(QStringLiteral("Invalid INI section name \"%1\"").arg(section), why);
     if (section.trimmed().isEmpty() || hasLineBreak(section) || hasRefusedControl(section) ||
         section.contains(QLatin1Char(']')))
         throw IniError(QStringLiteral("Invalid INI section name \"%1\"").arg(section));
@@ -40,6 +51,8 @@ void checkSectionName(QStringView section)
 
 void checkKeyName(QStringView key)
 {
+    if (const QString why = unstorable(key); !why.isEmpty())
+        throw IniError(QStringLiteral("Invalid INI key name \"%1\"").arg(key), why);
     const QStringView trimmed = key.trimmed();
     if (trimmed.isEmpty() || hasLineBreak(key) || hasRefusedControl(key) || key.contains(QLatin1Char('=')) ||
         trimmed.startsWith(QLatin1Char('[')) || trimmed.startsWith(QLatin1Char(';')))
@@ -150,8 +163,7 @@ void IniFile::save(const IniDocument& doc) const
     const QByteArray bytes = toCp1252(doc.toText());
     QString why;
     const bool written = QDir().mkpath(QFileInfo(path).path()) && WriteFileSafely(path, bytes, &why);
-    // The next read parses what is on disk now (the text as written, after the code page dropped what it
-    // cannot hold), whether or not this write got there.
+    // The next read parses what is on disk now, whether or not this write got there.
     ForgetParsedIni(path);
     if (!written)
         throw IniError(QStringLiteral("Unable to write to ") + m_fileName, why);
@@ -185,6 +197,8 @@ void IniFile::writeString(QStringView section, QStringView key, const QString& v
     checkKeyName(key);
     if (hasRefusedControl(value))
         throw IniError(QStringLiteral("Invalid INI value for \"%1\": it holds a control character").arg(key));
+    if (const QString why = unstorable(value); !why.isEmpty())
+        throw IniError(QStringLiteral("Invalid INI value for \"%1\"").arg(key), why);
     IniDocument doc = load();
     if (doc.setValue(section.trimmed(), key.trimmed(), oneLine(value)))
         save(doc);

@@ -66,7 +66,8 @@ public:
     bool readBool(QStringView section, QStringView key, bool defaultValue) const;
 
     // A line break inside a value would end the line and let the rest read as other keys: it is written as a
-    // blank. A section or key name that cannot be written back as itself throws IniError.
+    // blank. A section or key name that cannot be written back as itself throws IniError, and so does a value or
+    // a name holding a character Windows-1252 cannot hold (the reason names it): nothing is written as "?".
     void writeString(QStringView section, QStringView key, const QString& value);
     void writeInteger(QStringView section, QStringView key, int value);
     void writeBool(QStringView section, QStringView key, bool value);

@@ -1,5 +1,7 @@
 #include "platform/report/PagePainter.h"
 
+#include "platform/text/SafeFile.h"
+
 #include <QFile>
 #include <QPageSize>
 #include <QPainter>
@@ -66,6 +68,15 @@ void PaintPage(const PreparedPage& page, QPainter& painter, double dotsPerMm)
     painter.restore();
 }
 
+// The file's own failure (a full disk shows first in the writer's start or at the flush), else what the PDF
+// writer itself could not do.
+static QString PdfFailure(const QFile& file, const QString& otherwise)
+{
+    if (file.error() != QFileDevice::NoError)
+        return QStringLiteral("%1 could not be written: %2").arg(file.fileName(), kyx::WriteFailure(file));
+    return QStringLiteral("%1: %2").arg(file.fileName(), otherwise);
+}
+
 bool WritePdf(const PreparedReport& report, const QString& fileName, QString* error)
 {
     QFile file(fileName);
@@ -85,14 +96,20 @@ bool WritePdf(const PreparedReport& report, const QString& fileName, QString* er
         writer.setPageSize(QPageSize(page.sizeMm, QPageSize::Millimeter));
         if (p == 0 ? !painter.begin(&writer) : !writer.newPage()) {
             if (error)
-                *error = QStringLiteral("%1: the PDF could not be started.").arg(fileName);
+                *error = PdfFailure(file, QStringLiteral("the PDF could not be started."));
             return false;
         }
         PaintPage(page, painter, kDpi / 25.4);
     }
     if (report.pages.isEmpty())
         painter.begin(&writer); // an empty report still gives a valid one-page file
-    painter.end();
+    // Every byte must be in the file before the PDF counts as written: the writer itself ignores failed writes.
+    const bool ended = painter.end();
+    if (!ended || !file.flush() || file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = PdfFailure(file, QStringLiteral("the PDF could not be finished."));
+        return false;
+    }
     return true;
 }
 

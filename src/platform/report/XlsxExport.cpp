@@ -2,7 +2,10 @@
 
 #include "platform/report/XlsxWriterLibrary.h"
 
+#include <QLocale>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <xlsxwriter.h>
 
 namespace kyx::report
@@ -64,6 +67,55 @@ QList<QList<const PageItem*>> RowsOf(const PreparedPage& page)
     return rows;
 }
 
+// The cell's name as the spreadsheet shows it ("B7").
+QString CellName(lxw_row_t row, lxw_col_t col)
+{
+    QString letters;
+    for (unsigned n = col + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters + QString::number(row + 1);
+}
+
+// A spreadsheet cell holds at most this many characters.
+constexpr qsizetype kMaxCellText = 32767;
+
+// Writes one text into its cell; empty, or why the text cannot be stored there. A text is never cut: one too
+// long for a cell, or holding a NUL (which the file's XML cannot carry, and which would end the text there), is
+// refused.
+QString WriteTextCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const QString& text)
+{
+    const QString cell = CellName(row, col);
+    if (text.size() > kMaxCellText)
+        return QStringLiteral("the text for cell %1 holds %2 characters, and a spreadsheet cell holds at most %3")
+            .arg(cell, QLocale(QLocale::English).toString(text.size()),
+                 QLocale(QLocale::English).toString(kMaxCellText));
+    if (text.contains(QChar(0)))
+        return QStringLiteral("the text for cell %1 holds a NUL character, which a spreadsheet cannot store").arg(cell);
+    const QByteArray bytes = text.toUtf8();
+    const lxw_error result = worksheet_write_string(sheet, row, col, bytes.constData(), nullptr);
+    return result == LXW_NO_ERROR ? QString()
+                                  : QStringLiteral("cell %1: %2").arg(cell, QString::fromLatin1(lxw_strerror(result)));
+}
+
+// Writes the workbook's file (the library writes it only now) and frees the workbook.
+bool CloseWorkbook(lxw_workbook* workbook, const QString& fileName, QString* error)
+{
+    errno = 0; // the library says which step failed; the system's error says why
+    const lxw_error result = workbook_close(workbook);
+    const int systemError = errno;
+    if (result == LXW_NO_ERROR)
+        return true;
+    if (error) {
+        QString why = QString::fromLatin1(lxw_strerror(result));
+        if (systemError == ENOSPC)
+            why = QStringLiteral("the disk is full");
+        else if (systemError != 0)
+            why += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(systemError)));
+        *error = QStringLiteral("%1 could not be written: %2").arg(fileName, why);
+    }
+    return false;
+}
+
 } // namespace
 
 bool WriteXlsx(const PreparedReport& report, const QString& fileName, QString* error)
@@ -85,20 +137,19 @@ bool WriteXlsx(const PreparedReport& report, const QString& fileName, QString* e
         const auto rows = RowsOf(page);
         for (const auto& line : rows) {
             for (const PageItem* item : line) {
-                const QByteArray text = item->text.toUtf8();
-                worksheet_write_string(sheet, row, lxw_col_t(ColumnOf(columns, item->rect.left())), text.constData(),
-                                       nullptr);
+                const QString why =
+                    WriteTextCell(sheet, row, lxw_col_t(ColumnOf(columns, item->rect.left())), item->text);
+                if (!why.isEmpty()) {
+                    lxw_workbook_free(workbook); // nothing is written: no file short of a text
+                    if (error)
+                        *error = QStringLiteral("%1 was not written: %2.").arg(fileName, why);
+                    return false;
+                }
             }
             ++row;
         }
     }
-    const lxw_error result = workbook_close(workbook);
-    if (result != LXW_NO_ERROR) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(fileName, QString::fromLatin1(lxw_strerror(result)));
-        return false;
-    }
-    return true;
+    return CloseWorkbook(workbook, fileName, error);
 }
 
 } // namespace kyx::report

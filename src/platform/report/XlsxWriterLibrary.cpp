@@ -57,6 +57,13 @@ lxw_error workbook_close(lxw_workbook* workbook)
     return function ? function(workbook) : LXW_ERROR_CREATING_XLSX_FILE;
 }
 
+void lxw_workbook_free(lxw_workbook* workbook)
+{
+    static const auto function = Resolve<decltype(&lxw_workbook_free)>("lxw_workbook_free");
+    if (function)
+        function(workbook);
+}
+
 char* lxw_strerror(lxw_error error_num)
 {
     static const auto function = Resolve<decltype(&lxw_strerror)>("lxw_strerror");

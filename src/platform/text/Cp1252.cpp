@@ -52,6 +52,20 @@ QByteArray toCp1252(const QString& text)
     return out;
 }
 
+QString firstCharacterNotInCp1252(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u == u'?' || encodeUnit(u) != '?')
+            continue;
+        char32_t codePoint = u;
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            codePoint = QChar::surrogateToUcs4(u, text.at(i + 1).unicode());
+        return QStringLiteral("U+%1").arg(uint(codePoint), 4, 16, QLatin1Char('0')).toUpper();
+    }
+    return {};
+}
+
 QString fromCp1252(const QByteArray& bytes)
 {
     QString out(bytes.size(), Qt::Uninitialized);

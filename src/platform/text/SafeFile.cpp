@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -79,6 +80,22 @@ void SetWriteFault(WriteFault fault)
 {
     std::lock_guard lock(faultHook().mutex);
     faultHook().fault = std::move(fault);
+}
+
+QString WriteFailure(const QFileDevice& file, int systemError)
+{
+    const QString full = QStringLiteral("the disk is full");
+    // Qt reports ENOSPC of a write as a resource error.
+    if (systemError == ENOSPC || file.error() == QFileDevice::ResourceError)
+        return full;
+    const QStorageInfo disk(QFileInfo(file.fileName()).absolutePath());
+    if (disk.isValid() && disk.bytesAvailable() == 0)
+        return full;
+    if (systemError != 0)
+        return QString::fromLocal8Bit(std::strerror(systemError));
+    if (file.error() == QFileDevice::NoError)
+        return QStringLiteral("not every byte reached the file");
+    return file.errorString();
 }
 
 bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* error)

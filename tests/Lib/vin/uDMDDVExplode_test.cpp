@@ -232,14 +232,33 @@ TEST_F(Explode, TheEnginesCallTheHandlersByName)
     EXPECT_TRUE(dm().CheckVIN(QStringLiteral("4T1BF1FK2CU500000")));
 }
 
-TEST_F(Explode, WithoutVinDataDecodingSaysUnavailableAndFillsNothing)
+// Without the VIN data a VIN with a right check digit is no clerk's fault: the missing data are said once, in
+// words, nothing is filled, and a wrong check digit is still said as such.
+TEST_F(Explode, WithoutVinDataDecodingSaysUnavailableOnceAndFillsNothing)
 {
     qputenv("KYX_VPIC_DB", dir.file(QStringLiteral("no-such.db")).toLocal8Bit());
     dm().InitializeVinExplosion(nullptr);
     ASSERT_FALSE(state.errors.isEmpty());
     EXPECT_TRUE(state.errors.last().contains(QStringLiteral("unavailable")));
-    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Invalid VIN entered."));
-    QStringList list;
-    EXPECT_FALSE(dm().DoExplodeVIN(QStringLiteral("4T1BF1FK2CU500000"), list));
-    EXPECT_EQ(list, QStringList{"VALID=FALSE"});
+    TDialogService& dialogs = TDialogService::Instance();
+    const struct {
+        const char* vin;
+        const char* expectedBox; // nullptr: no box
+    } cases[] = {
+        {"1HGCM82633A004352", "the VIN data are not installed on this workstation"},
+        {"4T1BF1FK2CU500000", nullptr}, // said once a run
+        {"1HGCM82643A004352", "Invalid VIN entered. Check digit failure."},
+        {"1G1ZT53826F109149", nullptr}, // a right check digit again: nothing more to say
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vin);
+        const qsizetype shownBefore = dialogs.Shown().size();
+        if (c.expectedBox)
+            dialogs.QueueAnswer(mrOk, QString::fromUtf8(c.expectedBox));
+        QStringList list{QStringLiteral("Make=OLD")};
+        EXPECT_FALSE(dm().DoExplodeVIN(QString::fromLatin1(c.vin), list));
+        EXPECT_EQ(list, QStringList{"VALID=FALSE"});
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(dialogs.Shown().size(), shownBefore + (c.expectedBox ? 1 : 0));
+    }
 }

@@ -120,9 +120,9 @@ TEST(IniFileCache, AWriteThroughTheProgramShowsAtOnce)
     EXPECT_EQ(reader.readSections(), (QStringList{"APPLICATION", "C123", "New"}));
     writer.deleteKey(u"C123", u"Store");
     EXPECT_FALSE(reader.valueExists(u"C123", u"Store"));
-    // What the code page cannot hold is read back as it was written.
-    writer.writeString(u"New", u"Key", QStringLiteral("\u4e2d"));
-    EXPECT_EQ(reader.readString(u"New", u"Key"), QStringLiteral("?"));
+    // A write refused for a character the code page cannot hold leaves the value the reader sees.
+    EXPECT_THROW(writer.writeString(u"New", u"Key", QStringLiteral("\u4e2d")), kyx::IniError);
+    EXPECT_EQ(reader.readString(u"New", u"Key"), QStringLiteral("v"));
 }
 
 // Settings are read on worker threads while the program writes them: every read is one whole value.

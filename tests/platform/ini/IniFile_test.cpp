@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -184,8 +185,43 @@ TEST_F(IniFileTest, FindsTheFileWhateverItsCaseAndCreatesMissingFolders)
 TEST_F(IniFileTest, WritesWindows1252)
 {
     IniFile ini(dir.file(QStringLiteral("X.INI")));
-    ini.writeString(u"S", u"Name", QStringLiteral("Caf\u00e9 \u20ac \u4e2d"));
+    ini.writeString(u"S", u"Name", QStringLiteral("Caf\u00e9 \u20ac ?"));
     EXPECT_EQ(dir.read(QStringLiteral("X.INI")), QByteArray("[S]\r\nName=Caf\xe9 \x80 ?\r\n"));
+}
+
+// A character the code page has no byte for is refused, named, wherever it stands; it is never stored as "?".
+TEST_F(IniFileTest, ACharacterWindows1252CannotHoldIsRefusedAndNamed)
+{
+    const QString path = write("[S]\r\nK=old\r\n");
+    IniFile ini(path);
+    const struct {
+        QString character;
+        const char* named;
+    } cases[] = {
+        {QString(QChar(0x0085)), "U+0085"}, // next line: 0x85 is the ellipsis here
+        {QString(QChar(0x2028)), "U+2028"}, // line separator
+        {QString(QChar(0xFEFF)), "U+FEFF"}, // byte-order mark
+        {QString(QChar(0xFFFE)), "U+FFFE"},
+        {QString(QChar(0x4E2D)), "U+4E2D"},
+        {QString::fromUtf8("\xF0\x9F\x98\x80"), "U+1F600"}, // outside the Basic Multilingual Plane
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        const QString text = QStringLiteral("a") + c.character + u'b';
+        const auto refused = [&](const std::function<void()>& write) {
+            try {
+                write();
+            } catch (const IniError& e) {
+                return e.reason() == QStringLiteral("the character %1 cannot be stored in a Windows-1252 file")
+                                         .arg(QLatin1String(c.named));
+            }
+            return false;
+        };
+        EXPECT_TRUE(refused([&] { ini.writeString(u"S", u"K", text); }));
+        EXPECT_TRUE(refused([&] { ini.writeString(u"S", text, QStringLiteral("x")); }));
+        EXPECT_TRUE(refused([&] { ini.writeString(text, u"K", QStringLiteral("x")); }));
+        EXPECT_EQ(dir.read(QStringLiteral("XOCONFIG.INI")), QByteArray("[S]\r\nK=old\r\n"));
+    }
 }
 
 TEST_F(IniFileTest, ALineBreakInAValueCannotForgeKeys)

@@ -1,8 +1,10 @@
 #include "platform/report/PagePainter.h"
 #include "platform/report/Report.h"
 #include "platform/report/XlsxExport.h"
+#include "support/SmallFilesystem.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -72,6 +74,66 @@ TEST(PagePainter, PdfHasOnePagePerPreparedPage)
     QString error;
     EXPECT_FALSE(WritePdf(TwoPages(), dir.filePath(QStringLiteral("no/such/folder.pdf")), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A file writer never reports a file written that is not whole, and says why: a full disk as a full disk
+// (/dev/full, and a real full filesystem where the test may mount one), a text a spreadsheet cell cannot hold
+// as such. Nothing is cut: such a text refuses the spreadsheet.
+struct FileFault {
+    const char* name;
+    PreparedReport report;
+    QString file; // empty: on the full filesystem
+    const char* said;
+    bool textFault = false; // a fault of a text, which only a spreadsheet has
+};
+
+std::vector<FileFault> FileFaults(const QString& folder)
+{
+    PreparedReport longText = TwoPages(), withNul = TwoPages();
+    longText.pages[0].items[1].text = QString(32768, u'x'); // in cell A1
+    withNul.pages[1].items[0].text = QStringLiteral("$0.0") + QChar(0) + u'7';
+    return {
+        {"a full disk", TwoPages(), QStringLiteral("/dev/full"), "the disk is full"},
+        {"a full filesystem", TwoPages(), QString(), "the disk is full"},
+        {"a missing folder", TwoPages(), folder + QStringLiteral("/no/such/out"), "No such file or directory"},
+        {"a text longer than a cell", longText, folder + QStringLiteral("/long"),
+         "the text for cell A1 holds 32,768 characters, and a spreadsheet cell holds at most 32,767", true},
+        {"a NUL in a text", withNul, folder + QStringLiteral("/nul"),
+         "the text for cell B2 holds a NUL character, which a spreadsheet cannot store", true},
+    };
+}
+
+using Writer = bool (*)(const PreparedReport&, const QString&, QString*);
+
+void ExpectFaultsSaid(Writer write, const char* suffix, bool textsMatter)
+{
+    QTemporaryDir dir;
+    kyxtest::SmallFilesystem full(dir.filePath(QStringLiteral("full")));
+    if (full.mounted())
+        full.fill();
+    for (const FileFault& fault : FileFaults(dir.path())) {
+        SCOPED_TRACE(fault.name);
+        if ((fault.textFault && !textsMatter) || (fault.file.isEmpty() && !full.mounted()))
+            continue; // a PDF paints any text; the full filesystem only where it can be mounted
+        const QString file = (fault.file.isEmpty() ? dir.filePath(QStringLiteral("full/out")) : fault.file) +
+                             (fault.file.startsWith(QLatin1String("/dev/")) ? QString() : QLatin1String(suffix));
+        QString error;
+        EXPECT_FALSE(write(fault.report, file, &error));
+        EXPECT_TRUE(error.contains(QLatin1String(fault.said))) << error.toStdString();
+        if (fault.textFault) {
+            EXPECT_FALSE(QFileInfo::exists(file)) << "no spreadsheet short of a text";
+        }
+    }
+}
+
+TEST(PagePainter, APdfNotWrittenWholeIsNeverReportedWritten)
+{
+    ExpectFaultsSaid(&WritePdf, ".pdf", false);
+}
+
+TEST(XlsxExport, ASpreadsheetNotWrittenWholeIsNeverReportedWritten)
+{
+    ExpectFaultsSaid(&WriteXlsx, ".xlsx", true);
 }
 
 TEST(XlsxExport, TextsOfOneLineShareARowAndColumnsFollowLeftEdges)
