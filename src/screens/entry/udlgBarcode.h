@@ -27,10 +27,12 @@ public:
     QPushButton* btnCancel;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     TLicenceCard m_card;
     bool m_header = false;
+    licence::TLineEnds m_lineEnds;
 };
