@@ -3,6 +3,7 @@
 // it into the card holder's elements. The buttons are out of the tab chain so that the Tab and Enter the
 // scanner types never press them.
 #include "screens/rules/LicenceBarcode.h"
+#include "screens/rules/ScanLineEnds.h"
 
 #include <QDialog>
 

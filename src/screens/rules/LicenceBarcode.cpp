@@ -41,20 +41,6 @@ QString* fieldOf(TLicenceCard& card, const QString& id)
 
 } // namespace
 
-TLineEnds::Key TLineEnds::Typed(bool enterKey, const QString& text)
-{
-    const bool cr = enterKey || text == u"\r";
-    const bool lf = !enterKey && text == u"\n";
-    if (!cr && !lf) {
-        if (!text.isEmpty())
-            m_afterCr = false;
-        return Key::Other;
-    }
-    const bool secondHalf = lf && m_afterCr;
-    m_afterCr = cr;
-    return secondHalf ? Key::Swallow : Key::Break;
-}
-
 bool IsScanned(const QString& text)
 {
     return text.contains(QLatin1Char('@'));

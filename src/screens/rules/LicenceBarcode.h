@@ -16,21 +16,6 @@ struct TLicenceCard {
 
 namespace licence
 {
-// The line ends of a scan as the keyboard delivers them: the Enter key or Ctrl+M (CR), Ctrl+J (LF), or CR and
-// LF in a row, each one line break. A scanner set to end its lines with LF only types Ctrl+J, which a memo
-// would drop and so run the lines together.
-class TLineEnds
-{
-public:
-    enum class Key { Other, Break, Swallow };
-    // What a key press does to the memo: breaks the line, is swallowed (the LF of a CR LF), or is typed as it is.
-    // Key presses without text (Ctrl, Shift) leave the state alone.
-    Key Typed(bool enterKey, const QString& text);
-
-private:
-    bool m_afterCr = false;
-};
-
 // The standard's compliance indicator "@", the first character of every scan.
 bool IsScanned(const QString& text);
 // Parses the scanner's text into card; true when a header line was found. A later line with the same
