@@ -207,6 +207,7 @@ TEST(Dldv, ScansEndedByLineFeedOrBothAreRead)
 {
     Workstation ws;
     QList<QStringList> verifyWindow;
+    int states = 0; // the licence states the verification window offers
     ws.Run([&](TfrmParent& main) {
         ws.Modals().Expect({}, QStringLiteral("information for future use?"), Press(QStringLiteral("No")), -1);
         DealDesk desk(ws, main);
@@ -215,7 +216,9 @@ TEST(Dldv, ScansEndedByLineFeedOrBothAreRead)
         DealDesk::Page(entry, QStringLiteral("Owner"));
         ws.Modals().Expect(QStringLiteral("frmBarcode"), {}, [](QWidget* w) { ScanLines(w, kScanLines, LineEnd::Lf); });
         ws.Modals().Expect(QStringLiteral("frmBarcode"), {}, [](QWidget* w) { ScanLines(w, kScanLines, LineEnd::CrLf); });
-        ws.Modals().Expect(QStringLiteral("DLDVInq"), {}, [&verifyWindow](QWidget* w) {
+        ws.Modals().Expect(QStringLiteral("DLDVInq"), {}, [&verifyWindow, &states](QWidget* w) {
+            if (auto* list = w->findChild<QComboBox*>(QStringLiteral("DLState")))
+                states = list->count();
             for (int scan = 0; scan < 2; ++scan) {
                 for (const char* name : {"DLNum", "LastName", "FirstName", "edtexp", "edtDOB"})
                     if (auto* e = w->findChild<QLineEdit*>(QLatin1String(name)))
@@ -238,6 +241,7 @@ TEST(Dldv, ScansEndedByLineFeedOrBothAreRead)
     const QStringList read{QStringLiteral("12345678"), QStringLiteral("CLERKSON"), QStringLiteral("JANE"),
                            QStringLiteral("08/31/2030"), QStringLiteral("05/14/1980")};
     EXPECT_EQ(verifyWindow, (QList<QStringList>{read, read}));
+    EXPECT_GT(states, 50) << "the licence state list is the states' list";
 }
 
 } // namespace
