@@ -15,6 +15,34 @@ QString JoinName(const QString& first, const QString& second)
         return first + QStringLiteral(", ") + second;
     return first.isEmpty() ? second : first;
 }
+
+// A deal or stock number holds letters A-Z, a-z and digits; commas part the numbers of a line.
+bool DealListCharacter(QChar c)
+{
+    return c.unicode() < 128 && (c.isLetterOrNumber() || c == u',');
+}
+
+// The character as the clerk can find it in the memo.
+QString CharacterName(QChar c)
+{
+    if (c == u' ')
+        return QStringLiteral("a blank");
+    if (c == u'\t')
+        return QStringLiteral("a tab");
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+        return QStringLiteral("a control character");
+    return u'"' + QString(c) + u'"';
+}
+
+// The memo's lines without the carriage return of a CR LF line end.
+QStringList MemoLines(const QString& memo)
+{
+    QStringList lines = memo.split(u'\n');
+    for (QString& line : lines)
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    return lines;
+}
 } // namespace
 
 TStagedDeal StagedDealItem(const QStringList& values)
@@ -68,18 +96,22 @@ QString TDirectImportRequest::LabelText() const
 
 QString TDirectImportRequest::BuildDealNumStockList(const QString& memo, bool& valid)
 {
-    valid = true;
+    valid = InvalidCharacter(memo).isEmpty();
     QStringList parts;
-    for (QString line : memo.split(u'\n')) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        for (const QChar c : line)
-            if (!(c.unicode() < 128 && (c.isLetterOrNumber() || c == u',')))
-                valid = false;
+    for (const QString& line : MemoLines(memo))
         if (!line.isEmpty())
             parts << line;
-    }
     return parts.join(u',');
+}
+
+QString TDirectImportRequest::InvalidCharacter(const QString& memo)
+{
+    const QStringList lines = MemoLines(memo);
+    for (int i = 0; i < lines.size(); ++i)
+        for (const QChar c : lines.at(i))
+            if (!DealListCharacter(c))
+                return QStringLiteral("Line %1 holds %2").arg(i + 1).arg(CharacterName(c));
+    return {};
 }
 
 QString TDirectImportRequest::Check(const QString& memo)
@@ -89,6 +121,8 @@ QString TDirectImportRequest::Check(const QString& memo)
     if (m_numbers.isEmpty() && valid)
         return QStringLiteral("Stock/Deal Number(s) is not entered.");
     if (!valid)
-        return QStringLiteral("Stock/Deal Number(s) entered not valid.");
+        return QStringLiteral("Stock/Deal Number(s) entered not valid. ") + InvalidCharacter(memo) +
+               QStringLiteral(": a number holds only letters and digits, and numbers are separated by commas or "
+                              "new lines.");
     return {};
 }

@@ -40,6 +40,8 @@ public:
     // The memo's numbers joined by ","; empty when none; nullopt-like: valid is false when a line holds a
     // character other than A-Z, a-z, 0-9 and ",".
     static QString BuildDealNumStockList(const QString& memo, bool& valid);
+    // The first character a number cannot hold, as "Line 2 holds a blank"; empty when there is none.
+    static QString InvalidCharacter(const QString& memo);
     // The error line for the memo, or an empty text when the request can go.
     QString Check(const QString& memo);
     QString Numbers() const { return m_numbers; }

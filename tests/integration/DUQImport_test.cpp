@@ -17,15 +17,23 @@ TEST(DirectImportRequest, NumbersAndMessages)
     } cases[] = {
         {"1001\n1002,1003", "1001,1002,1003", ""},
         {"A1\r\nb2\r\n", "A1,b2", ""},
-        {"12-34", "12-34", "Stock/Deal Number(s) entered not valid."},
-        {"1001\n10 02", "1001,10 02", "Stock/Deal Number(s) entered not valid."},
+        // A refused list says which character of which line the clerk has to take out ("Line ..." below).
+        {"12-34", "12-34", "Line 1 holds \"-\""},
+        {"1001\n10 02", "1001,10 02", "Line 2 holds a blank"},
+        {"STK100, L200", "", "Line 1 holds a blank"},
+        {"A1\r\nB2\tC3", "", "Line 2 holds a tab"},
         {"", "", "Stock/Deal Number(s) is not entered."},
         {"\n\n", "", "Stock/Deal Number(s) is not entered."},
-        {"N\u00fc1", "", "Stock/Deal Number(s) entered not valid."},
+        {"N\u00fc1", "", "Line 1 holds \"\u00fc\""},
     };
     for (const Case& c : cases) {
         TDirectImportRequest request(QStringLiteral("SN"));
-        EXPECT_EQ(request.Check(QString::fromUtf8(c.memo)), QString::fromLatin1(c.error)) << c.memo;
+        QString error = QString::fromUtf8(c.error);
+        if (error.startsWith(QLatin1String("Line ")))
+            error = QStringLiteral("Stock/Deal Number(s) entered not valid. ") + error +
+                    QStringLiteral(": a number holds only letters and digits, and numbers are separated by commas "
+                                   "or new lines.");
+        EXPECT_EQ(request.Check(QString::fromUtf8(c.memo)), error) << c.memo;
         if (*c.error == 0) {
             EXPECT_EQ(request.Numbers(), QString::fromLatin1(c.numbers));
         }

@@ -141,6 +141,7 @@ TEST_F(DirectSim, AnInvalidRequestNeverCallsTheGateway)
 {
     window.memo = QStringLiteral("12-34");
     EXPECT_EQ(import->ImportDUQ(), 0);
-    EXPECT_EQ(window.checkError, "Stock/Deal Number(s) entered not valid.");
+    EXPECT_TRUE(window.checkError.startsWith("Stock/Deal Number(s) entered not valid. Line 1 holds \"-\""))
+        << window.checkError.toStdString();
     EXPECT_FALSE(window.ran);
 }

@@ -1,5 +1,6 @@
 // Deals by their numbers from the dealer service (simulated by hostsim): the clerk types three deal numbers, one
-// of which the service does not know, two deals arrive in the list, and the entry screen opens with both.
+// of which the service does not know, two deals arrive in the list, and the entry screen opens with both. Lists
+// with a character a number cannot hold are refused first, each refusal naming the line and the character.
 #include "JourneyDeal.h"
 
 #include <QLabel>
@@ -22,7 +23,7 @@ TEST(DirectImport, TwoDealsArriveTheUnknownOneIsNamed)
         ini.write("[APPLICATION]\r\nDUQImportType=D\r\n[DEMO01]\r\nDUQIMPDMS=SIM\r\nEnterpriseID=ENT1\r\nStoreID=ST1\r\n"
                   "DirImpDefaultImportBy=DN\r\n");
     }
-    QString label, firstError;
+    QString label, firstError, blankError;
     QStringList opened;
     ws.Run([&](TfrmParent& main) {
         ws.Modals().Expect(QStringLiteral("frmDUQDirectImport"), {}, [&](QWidget* w) {
@@ -33,6 +34,11 @@ TEST(DirectImport, TwoDealsArriveTheUnknownOneIsNamed)
             QTest::keyClicks(memo, QStringLiteral("12-34"));
             Click(w->findChild<QWidget*>(QStringLiteral("btnImport")));
             firstError = error->isVisible() ? error->text() : QString();
+            // Numbers typed with a blank after the comma, as a list is often written.
+            memo->clear();
+            QTest::keyClicks(memo, QStringLiteral("STK100, L200"));
+            Click(w->findChild<QWidget*>(QStringLiteral("btnImport")));
+            blankError = error->isVisible() ? error->text() : QString();
             memo->clear();
             QTest::keyClicks(memo, QStringLiteral("D100"));
             QTest::keyClick(memo, Qt::Key_Return);
@@ -58,7 +64,11 @@ TEST(DirectImport, TwoDealsArriveTheUnknownOneIsNamed)
     });
     std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
     EXPECT_EQ(label.toStdString(), "Deal Number(s) separated by comma or  New line");
-    EXPECT_EQ(firstError.toStdString(), "Stock/Deal Number(s) entered not valid.");
+    // A refused list names the line and the character the clerk has to take out.
+    EXPECT_TRUE(firstError.startsWith(QStringLiteral("Stock/Deal Number(s) entered not valid. Line 1 holds \"-\"")))
+        << firstError.toStdString();
+    EXPECT_TRUE(blankError.startsWith(QStringLiteral("Stock/Deal Number(s) entered not valid. Line 1 holds a blank")))
+        << blankError.toStdString();
     EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("Deal X300: DEAL NOT FOUND (SIMULATED)")), 1);
     EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("2 deals imported successfully")), 1);
     EXPECT_EQ(opened, (QStringList{QStringLiteral("D100"), QStringLiteral("L200")}));

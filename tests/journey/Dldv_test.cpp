@@ -40,14 +40,20 @@ const QStringList kOwnLineScanLines = {
     QStringLiteral("DAJPA"),
 };
 
-void ScanLines(QWidget* dialog, const QStringList& lines)
+// How a scanner ends its lines: with the Enter key (CR), with Ctrl+J (LF), or with both.
+enum class LineEnd { Cr, Lf, CrLf };
+
+void ScanLines(QWidget* dialog, const QStringList& lines, LineEnd end = LineEnd::Cr)
 {
     auto* memo = dialog->findChild<QPlainTextEdit*>(QStringLiteral("mmoBarcode"));
     ASSERT_NE(memo, nullptr);
     Focus(memo);
     for (const QString& line : lines) {
         QTest::keyClicks(memo, line);
-        QTest::keyClick(memo, Qt::Key_Return);
+        if (end != LineEnd::Lf)
+            QTest::keyClick(memo, Qt::Key_Return);
+        if (end != LineEnd::Cr)
+            QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_J, QStringLiteral("\n"), Qt::ControlModifier);
     }
     Click(dialog->findChild<QAbstractButton*>(QStringLiteral("btnOK")));
 }
@@ -193,6 +199,49 @@ TEST(Dldv, ScanWithTheNumberOnItsOwnLine)
     EXPECT_EQ(verifyWindow, (QStringList{QStringLiteral("S12345678"), QStringLiteral("CLERKSON"),
                                          QStringLiteral("JANE"), QStringLiteral("08/31/2030"),
                                          QStringLiteral("05/14/1980")}));
+}
+
+// A scanner set to end its lines with LF only, or with CR LF, is read like one that ends them with CR: the
+// verification window takes the same number, names and dates each time.
+TEST(Dldv, ScansEndedByLineFeedOrBothAreRead)
+{
+    Workstation ws;
+    QList<QStringList> verifyWindow;
+    int states = 0; // the licence states the verification window offers
+    ws.Run([&](TfrmParent& main) {
+        ws.Modals().Expect({}, QStringLiteral("information for future use?"), Press(QStringLiteral("No")), -1);
+        DealDesk desk(ws, main);
+        QWidget* entry = desk.EnterDeal(QLatin1String(kControl));
+        ASSERT_NE(entry, nullptr);
+        DealDesk::Page(entry, QStringLiteral("Owner"));
+        ws.Modals().Expect(QStringLiteral("frmBarcode"), {}, [](QWidget* w) { ScanLines(w, kScanLines, LineEnd::Lf); });
+        ws.Modals().Expect(QStringLiteral("frmBarcode"), {}, [](QWidget* w) { ScanLines(w, kScanLines, LineEnd::CrLf); });
+        ws.Modals().Expect(QStringLiteral("DLDVInq"), {}, [&verifyWindow, &states](QWidget* w) {
+            if (auto* list = w->findChild<QComboBox*>(QStringLiteral("DLState")))
+                states = list->count();
+            for (int scan = 0; scan < 2; ++scan) {
+                for (const char* name : {"DLNum", "LastName", "FirstName", "edtexp", "edtDOB"})
+                    if (auto* e = w->findChild<QLineEdit*>(QLatin1String(name)))
+                        e->clear();
+                Click(w->findChild<QAbstractButton*>(QStringLiteral("btnDLScan")));
+                QStringList fields;
+                for (const char* name : {"DLNum", "LastName", "FirstName", "edtexp", "edtDOB"})
+                    if (auto* e = w->findChild<QLineEdit*>(QLatin1String(name)))
+                        fields << e->text();
+                verifyWindow << fields;
+            }
+            Press(QStringLiteral("Cancel"))(w);
+        });
+        Click(entry->findChild<QAbstractButton*>(QStringLiteral("btnOwn1DLDV")));
+        QTest::qWait(300);
+    });
+    std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
+    EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("could not be read")), 0);
+    const QStringList read{QStringLiteral("12345678"), QStringLiteral("CLERKSON"), QStringLiteral("JANE"),
+                           QStringLiteral("08/31/2030"), QStringLiteral("05/14/1980")};
+    EXPECT_EQ(verifyWindow, (QList<QStringList>{read, read}));
+    EXPECT_GT(states, 50) << "the licence state list is the states' list";
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The deals with certificates of their own: a temporary in-transit deal, typed and saved, sent to the Jof deal
 // service (whose deal page opens in the browser), then transmitted to completion and its in-transit
-// registration printed; a one-year registration whose card carries the host's expiry; an amendment
+// registration printed; the in-transit type on a one-step title and registration deal, refused with its reason; a one-year registration whose card carries the host's expiry; an amendment
 // transmitted to completion and its amended applicant summary printed.
 #include "JourneyDeal.h"
 
@@ -121,6 +121,36 @@ TEST(InTransit, SentToJofTransmittedAndItsRegistrationPrinted)
     ASSERT_TRUE(issued.isValid() && expires.isValid()) << "the host assigns the plate's dates";
     EXPECT_TRUE(Prints(text, QStringLiteral("EXPIRY:"), expires.toString(QStringLiteral("MMM d, yyyy")))) << text.toStdString();
     EXPECT_TRUE(text.contains(issued.toString(QStringLiteral("MM/dd/yyyy")))) << text.toStdString();
+}
+
+// The in-transit transaction type typed on a one-step title and registration deal, whose rules ask for a plate:
+// the message panel says why the plate lines stand instead of only that a requirement failed.
+TEST(InTransit, OnATitleAndRegistrationDealThePanelSaysWhy)
+{
+    Workstation ws;
+    QDir().mkpath(ws.DataRoot());
+    {
+        QFile ini(ws.DataRoot() + QStringLiteral("/XOCONFIG.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[APPLICATION]\r\nRegProcType=2\r\n"); // one-step and two-step deals both offered
+    }
+    QStringList errors;
+    ws.Run([&](TfrmParent& main) {
+        DealDesk desk(ws, main);
+        QWidget* entry = desk.NewDeal(QLatin1String(kControl), QStringLiteral("1 Step Title and Registration"));
+        ASSERT_NE(entry, nullptr);
+        DealDesk::TypeDeal(entry, DealOfType("NR"));
+        DealDesk::Page(entry, QStringLiteral("Plate"));
+        QTest::qWait(300);
+        errors = DealDesk::Errors(entry);
+    });
+    std::cout << "Errors:\n  " << errors.join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    int explained = 0;
+    for (const QString& line : errors)
+        if (line.startsWith(QLatin1String("Plate - ")) &&
+            line.contains(QLatin1String("The in-transit transaction type issues no plate")))
+            ++explained;
+    EXPECT_EQ(explained, 2) << "the issue and transfer plate lines say why they stand";
 }
 
 // A one-year registration typed without an expiry: the host assigns one, the commit dialog shows it, the row

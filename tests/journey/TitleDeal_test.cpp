@@ -1,5 +1,6 @@
 // A two-step title and registration deal typed, saved, transmitted to completion and printed; the plates are
-// offered at this new workstation's own terminal id.
+// offered at this new workstation's own terminal id, and the commit dialog ignores the Enter and Tab a clerk
+// presses there.
 #include "JourneyDeal.h"
 #include "Lib/validation/CDVEngine.h"
 #include "screens/entry/uCustomEntryForm.h"
@@ -28,6 +29,7 @@ TEST(TitleDeal, TypedSavedTransmittedAndPrintedKeepsEveryValue)
     Workstation ws;
     QVariantMap afterSave, afterTransmit, feesShown;
     QStringList errors;
+    bool keysKeptOpen = false;
     ws.Run([&](TfrmParent& main) {
         DealDesk desk(ws, main);
         // The entry window may close once the certificate is printed: held so that its end is seen.
@@ -41,6 +43,12 @@ TEST(TitleDeal, TypedSavedTransmittedAndPrintedKeepsEveryValue)
         // asks is answered as a clerk who wants the deal done would.
         ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, [&](QWidget* w) {
             feesShown = FeesShown(w);
+            // Enter and Tab, pressed to move on, neither commit the plate and stickers nor leave the control.
+            QWidget* focused = QApplication::focusWidget();
+            QWidget* target = focused != nullptr && w->isAncestorOf(focused) ? focused : w;
+            for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab})
+                QTest::keyClick(target, key);
+            keysKeptOpen = w->isVisible() && QApplication::focusWidget() == focused;
             Press(QStringLiteral("Accept"))(w);
         });
         KeepForFutureUse(ws.Modals());
@@ -68,6 +76,7 @@ TEST(TitleDeal, TypedSavedTransmittedAndPrintedKeepsEveryValue)
     }
     // The fees stored are those the commit dialog showed.
     ASSERT_FALSE(feesShown.isEmpty()) << "no commit dialog was shown";
+    EXPECT_TRUE(keysKeptOpen) << "Enter or Tab closed the commit dialog or moved its focus";
     for (auto it = feesShown.cbegin(); it != feesShown.cend(); ++it)
         EXPECT_EQ(Normal(afterTransmit.value(it.key()), Stored::Money).toStdString(),
                   Normal(it.value(), Stored::Money).toStdString())

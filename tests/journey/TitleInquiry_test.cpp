@@ -1,4 +1,5 @@
-// A title inquiry keyed from the inquiry list, numbered in the control-number dialog (typed in lower case), sent
+// A title inquiry keyed from the inquiry list, numbered in the control-number dialog (typed in lower case), not
+// ready to send while it names no record, then sent
 // to the host, found again in the list's archive and previewed from there. With KYX_JOURNEY_SHOTS set, the entry
 // page and the list are saved there as pictures for a person to look at.
 #include "JourneyDeal.h"
@@ -29,7 +30,7 @@ QVariantMap Inquiry(Workstation& ws, const QString& table)
 TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
 {
     Workstation ws;
-    QVariantMap saved, archived;
+    QVariantMap savedEmpty, saved, archived;
     QString status;
     bool foundInArchive = false;
     QString previewed;
@@ -53,10 +54,15 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
                 listed.insert(QLatin1String(name), box->count());
         if (QWidget* wid = entry->findChild<QWidget*>(QStringLiteral("edtWID")))
             widEnabled = wid->isEnabled();
-        Type(entry->findChild<QWidget*>(QStringLiteral("edtVIN")), kVinTitleInquiry);
-        Shot(entry, QStringLiteral("inquiry-entry"), true);
         auto* save = entry->findChild<QAction*>(QStringLiteral("MaintSave"));
         ASSERT_NE(save, nullptr);
+        // Saved with only an owner's city, before its VIN is typed, the inquiry names no record: it is not ready
+        // to send.
+        Type(entry->findChild<QWidget*>(QStringLiteral("edtOwnerCity")), QStringLiteral("HARRISBURG"));
+        save->trigger();
+        savedEmpty = Inquiry(ws, QStringLiteral("Inquiry"));
+        Type(entry->findChild<QWidget*>(QStringLiteral("edtVIN")), kVinTitleInquiry);
+        Shot(entry, QStringLiteral("inquiry-entry"), true);
         save->trigger();
         saved = Inquiry(ws, QStringLiteral("Inquiry"));
         auto* form = dynamic_cast<TCustomEntryForm*>(entry);
@@ -112,6 +118,9 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
         }
     });
     std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    EXPECT_EQ(savedEmpty.value(QStringLiteral("XOQRef")).toString(), QStringLiteral("Incomplete"))
+        << "an inquiry that names no record is not ready to send";
+    EXPECT_EQ(saved.value(QStringLiteral("XOQRef")).toString(), QStringLiteral("Ready to Send"));
     EXPECT_EQ(saved.value(QStringLiteral("VINReq")).toString(), kVinTitleInquiry);
     EXPECT_EQ(saved.value(QStringLiteral("TranType")).toString(), QStringLiteral("TINQ"));
     EXPECT_EQ(status, QStringLiteral("1 record(s) are ready"));

@@ -87,6 +87,7 @@ TfrmDUQDirectImport::TfrmDUQDirectImport(TDirectImportRequest& request, Run run,
     lblErrInfo = new QLabel(this);
     lblErrInfo->setObjectName(QStringLiteral("lblErrInfo"));
     lblErrInfo->setStyleSheet(QStringLiteral("color: red"));
+    lblErrInfo->setWordWrap(true); // the refusal names the line and the character
     lblErrInfo->hide();
     lblProgress = new QLabel(this);
     lblProgress->setObjectName(QStringLiteral("lblProgress"));

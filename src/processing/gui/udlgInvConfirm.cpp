@@ -75,9 +75,11 @@ TdlgInvConfirm::TdlgInvConfirm(const TInventoryOffer& offer, QWidget* parent) : 
     btnAccept = new QPushButton(QStringLiteral("&Accept"), this);
     btnAccept->setObjectName(QStringLiteral("btnAccept"));
     btnAccept->setToolTip(QStringLiteral("Accept inventory and fees"));
-    btnAccept->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    // Neither button is pressed by Enter: the dialog swallows Enter (see eventFilter).
+    for (QPushButton* b : {btnAccept, btnCancel})
+        b->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnAccept);
@@ -245,6 +247,7 @@ void TdlgInvConfirm::showEvent(QShowEvent* event)
     if (!m_moved) { // the dialog sits a little above the centre, clear of the entry screen's fields
         m_moved = true;
         move(x(), y() - 50);
+        installEventFilter(this);
         for (QWidget* child : findChildren<QWidget*>())
             child->installEventFilter(this);
     }
@@ -252,18 +255,15 @@ void TdlgInvConfirm::showEvent(QShowEvent* event)
 
 bool TdlgInvConfirm::eventFilter(QObject* watched, QEvent* event)
 {
-    // Tab never leaves a drop-down; Enter presses Accept, the default button (an open drop-down list keeps
-    // its Enter), and does nothing while Accept is off.
+    // Enter and Tab are swallowed wherever the focus stands, on the buttons too: the plate and stickers are
+    // committed by a click on Accept (or Alt+A), never by the key a clerk presses to move on. An open drop-down
+    // list keeps its Enter, which only picks the entry.
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Tab)
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
             return true;
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && QApplication::activePopupWidget() == nullptr &&
-            qobject_cast<QPushButton*>(watched) == nullptr) {
-            if (btnAccept->isEnabled())
-                btnAccept->click();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && QApplication::activePopupWidget() == nullptr)
             return true;
-        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #include "screens/entry/udlgBarcode.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -20,6 +21,7 @@ TfrmBarcode::TfrmBarcode(QWidget* parent) : QDialog(parent)
     mmoBarcode->setObjectName(QStringLiteral("mmoBarcode"));
     mmoBarcode->setTabChangesFocus(false);
     mmoBarcode->setMinimumSize(420, 220);
+    mmoBarcode->installEventFilter(this);
     layout->addWidget(mmoBarcode);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -53,6 +55,25 @@ bool TfrmBarcode::BuildCard()
     m_card = TLicenceCard{};
     m_header = licence::BuildCard(mmoBarcode->toPlainText(), m_card);
     return m_header;
+}
+
+bool TfrmBarcode::eventFilter(QObject* watched, QEvent* event)
+{
+    // Every line end the scanner may type (CR, LF or CR LF) breaks the memo's line once.
+    if (watched == mmoBarcode && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enterKey = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        switch (m_lineEnds.Typed(enterKey, key->text())) {
+        case licence::TLineEnds::Key::Break:
+            mmoBarcode->insertPlainText(QStringLiteral("\n"));
+            return true;
+        case licence::TLineEnds::Key::Swallow:
+            return true;
+        case licence::TLineEnds::Key::Other:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmBarcode::changeEvent(QEvent* event)

@@ -3,6 +3,7 @@
 // it into the card holder's elements. The buttons are out of the tab chain so that the Tab and Enter the
 // scanner types never press them.
 #include "screens/rules/LicenceBarcode.h"
+#include "screens/rules/ScanLineEnds.h"
 
 #include <QDialog>
 
@@ -27,10 +28,12 @@ public:
     QPushButton* btnCancel;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     TLicenceCard m_card;
     bool m_header = false;
+    licence::TLineEnds m_lineEnds;
 };

@@ -8,7 +8,9 @@
 #include "Lib/validation/CDVEngine.h"
 #include "Lib/validation/CDVField.h"
 #include "processing/records/udmProcess.h"
+#include "platform/db/Field.h"
 #include "screens/entry/RegtEntryLayout.h"
+#include "screens/rules/RegtEntryRules.h"
 
 #include <QLabel>
 #include <QMdiArea>
@@ -49,8 +51,9 @@ QString CaptionOn(const TCDVField& field, const QWidget* page)
     return field.FirstCaption();
 }
 
-// "Transaction Type: requirement was failed." from the engine's "PlateTagCode: requirement was failed.".
-QString Reason(const TCDVField& field, const QWidget* page)
+// "Transaction Type: requirement was failed." from the engine's "PlateTagCode: requirement was failed.", followed
+// by why, where the deal's own values tell it.
+QString Reason(const TCDVField& field, const QWidget* page, const QString& plateTagCode)
 {
     QString message = field.LastErrorMsg();
     const QString prefix = field.FieldName() + QStringLiteral(": ");
@@ -59,7 +62,9 @@ QString Reason(const TCDVField& field, const QWidget* page)
     QString caption = CaptionOn(field, page).trimmed();
     while (caption.endsWith(u':'))
         caption.chop(1);
-    return (caption.isEmpty() ? field.FieldName() : caption.trimmed()) + QStringLiteral(": ") + message;
+    const QString why = RefusalReason(field.FieldName(), plateTagCode);
+    return (caption.isEmpty() ? field.FieldName() : caption.trimmed()) + QStringLiteral(": ") + message +
+           (why.isEmpty() ? QString() : u' ' + why);
 }
 
 // A control of the field the clerk sees on the page (not its label).
@@ -79,9 +84,11 @@ bool ShownOn(const TCDVField& field, const QWidget* page)
 QStringList TfrmRegtEntry::InvalidFieldsOn(const QWidget* page) const
 {
     QStringList reasons;
+    const kyx::db::Field* type = m_process->tblRegT->FindField(QStringLiteral("PlateTagCode"));
+    const QString plateTagCode = type != nullptr ? type->AsString() : QString();
     for (const auto& field : m_process->ddvRegT().Fields()) {
         if (!field->Valid() && ShownOn(*field, page))
-            reasons << Reason(*field, page);
+            reasons << Reason(*field, page, plateTagCode);
     }
     return reasons;
 }

@@ -79,3 +79,10 @@ QString RegtDeleteQuestion(const QString& status, const QString& caption)
     return QStringLiteral("The deal is pending at the host: it will be backed out at the host before it is deleted "
                           "here.\n") + question;
 }
+
+QString RefusalReason(const QString& column, const QString& plateTagCode)
+{
+    const bool plate = column == QLatin1String("Plate") || column == QLatin1String("RepPlate");
+    return plate && plateTagCode.trimmed() == QLatin1String("NR") ? QString::fromLatin1(kInTransitOnTitleAndRegistration)
+                                                                    : QString();
+}

@@ -52,3 +52,11 @@ QString DeleteQuestion(const QString& caption);
 // The entry screen's first question on Delete: for a deal pending at the host it says first that the deal is
 // backed out there, then asks as DeleteQuestion does.
 QString RegtDeleteQuestion(const QString& status, const QString& caption);
+
+// Why the issue and transfer plate lines stand when the transaction type is in transit ("NR") on a deal whose rules
+// ask for a plate (a title and registration deal): the engine only says that the requirement failed.
+inline constexpr const char* kInTransitOnTitleAndRegistration =
+    "The in-transit transaction type issues no plate, and a title and registration deal needs one: choose another "
+    "transaction type, or make the deal a Temporary In-transit deal.";
+// The reason the message panel adds to a refused column; empty when the engine's own text says enough.
+QString RefusalReason(const QString& column, const QString& plateTagCode);

@@ -3,6 +3,7 @@
 #include "processing/gui/udlgInvConfirm.h"
 #include "processing/gui/udlgInvPrompt.h"
 #include "support/DialogServiceFixture.h"
+#include "support/GuiTestSupport.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -60,18 +61,35 @@ TEST_F(InvConfirmTest, ShowsTheDealAndHidesWhatDoesNotApply)
     EXPECT_EQ(prompt.lblWSticker->text(), QStringLiteral("N/A"));
 }
 
-// Accept is the default button: Enter in a drop-down presses it when it is on, and does nothing when it is off.
-TEST_F(InvConfirmTest, EnterPressesAccept)
+// Enter and Tab are swallowed wherever the focus stands: neither commits the plate and stickers nor moves the
+// focus on; the dialog stays open until the clerk clicks Accept or Cancel.
+TEST_F(InvConfirmTest, EnterAndTabAreSwallowed)
 {
-    for (const bool acceptOn : {true, false}) {
-        TdlgInvConfirm dialog(offer(QStringLiteral("T")));
-        dialog.show();
-        if (!acceptOn)
-            dialog.dcSticker->setEditText(QString());
-        EXPECT_TRUE(dialog.btnAccept->isDefault());
-        QTest::keyClick(dialog.dcPlate, Qt::Key_Return);
-        EXPECT_EQ(dialog.result(), acceptOn ? int(mrOk) : 0) << acceptOn;
+    const Qt::Key keys[] = {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab, Qt::Key_Backtab};
+    for (const char* focused : {"dcPlate", "dcSticker", "btnAccept", "btnCancel", "dlgInvConfirm"}) {
+        for (const Qt::Key key : keys) {
+            SCOPED_TRACE(std::string(focused) + " key " + std::to_string(key));
+            TdlgInvConfirm dialog(offer(QStringLiteral("T")));
+            guitest::ShowActive(dialog);
+            QWidget* target = dialog.objectName() == QLatin1String(focused)
+                                  ? static_cast<QWidget*>(&dialog)
+                                  : dialog.findChild<QWidget*>(QLatin1String(focused));
+            ASSERT_NE(target, nullptr);
+            target->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            QWidget* before = QApplication::focusWidget();
+            ASSERT_NE(before, nullptr);
+            QTest::keyClick(before, key);
+            EXPECT_EQ(dialog.result(), 0) << "the key closed the dialog";
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), before) << "the key moved the focus";
+        }
     }
+    // The clerk's click still commits.
+    TdlgInvConfirm dialog(offer(QStringLiteral("T")));
+    dialog.show();
+    dialog.btnAccept->click();
+    EXPECT_EQ(dialog.result(), int(mrOk));
 }
 
 TEST_F(InvConfirmTest, AcceptNeedsEveryEnabledDropDownFilled)

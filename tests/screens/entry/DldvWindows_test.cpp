@@ -48,6 +48,43 @@ TEST(TfrmBarcode, OkNeedsAScanAndParsesIt)
     EXPECT_EQ(dialog.Card().LName, QStringLiteral("TREMBLAY"));
 }
 
+// A scanner ends each line with CR (the Enter key), LF (Ctrl+J, whose text a memo drops) or both: every way the
+// lines reach the memo apart, each ended once, and the scan is taken.
+TEST(TfrmBarcode, LinesEndedByLfCrOrCrLfAreTaken)
+{
+    const QStringList lines = {QStringLiteral("@"), QStringLiteral("ANSI 636025080002DL00410266ZP03070010DLDAQ12345678"),
+                               QStringLiteral("DCSSMITH"), QStringLiteral("DACJOHN"), QStringLiteral("DAJPA")};
+    const auto lineFeed = [](QWidget* w) {
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_J, QStringLiteral("\n"), Qt::ControlModifier);
+    };
+    const auto carriageReturn = [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); };
+    const struct {
+        const char* name;
+        bool cr, lf;
+    } ends[] = {{"CR", true, false}, {"LF", false, true}, {"CR LF", true, true}};
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.name);
+        TfrmBarcode dialog;
+        guitest::ShowActive(dialog);
+        for (const QString& line : lines) {
+            QTest::keyClicks(dialog.mmoBarcode, line);
+            if (end.cr)
+                carriageReturn(dialog.mmoBarcode);
+            if (end.lf) {
+                QTest::keyClick(dialog.mmoBarcode, Qt::Key_Control); // the scanner presses Ctrl first
+                lineFeed(dialog.mmoBarcode);
+            }
+        }
+        EXPECT_EQ(dialog.mmoBarcode->toPlainText(), lines.join(u'\n') + u'\n');
+        ASSERT_TRUE(dialog.btnOK->isEnabled());
+        dialog.btnOK->click();
+        EXPECT_TRUE(dialog.Acceptable());
+        EXPECT_EQ(dialog.Card().ID, QStringLiteral("12345678"));
+        EXPECT_EQ(dialog.Card().LName, QStringLiteral("SMITH"));
+        EXPECT_EQ(dialog.Card().State, QStringLiteral("PA"));
+    }
+}
+
 class DldvWindowTest : public kyxtest::ProcessHostTest
 {
 protected:

@@ -409,3 +409,32 @@ TEST_F(RegtEntryTest, CtrlF4ClosesTheScreenInsideTheMainWindow)
     delete screen.data(); // still there only when the key failed; the main window goes first otherwise
     form = nullptr;
 }
+
+// The in-transit transaction type on a title and registration deal whose rules ask for a plate: the panel says why
+// the plate lines stand, not only that a requirement failed; the same lines of another transaction type do not
+// name the in-transit type.
+TEST_F(RegtEntryTest, AnInTransitTypeRefusedOnATitleAndRegistrationDealSaysWhy)
+{
+    scheme.SetProfileName(kyxtest::programDir() + QStringLiteral("/CDV_Profile.txt"));
+    const struct {
+        const char* control;
+        const char* type;
+        bool explained;
+    } cases[] = {{"XNR", "NR", true}, {"XN", "N", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        deal(QLatin1String(c.control), {QStringLiteral("VehColor=TR1"), QStringLiteral("PlateTagCode=") + QLatin1String(c.type)});
+        open({QLatin1String(c.control) + QStringLiteral("=FALSE")});
+        process->ddvRegT().RecordValidations(true);
+        QStringList plate;
+        for (int i = 0; i < form->lbErrors()->count(); ++i)
+            if (form->lbErrors()->item(i)->text().startsWith(QLatin1String("Plate - ")))
+                plate << form->lbErrors()->item(i)->text();
+        ASSERT_EQ(plate.size(), 2) << plate.join(u'|').toStdString();
+        for (const QString& line : plate)
+            EXPECT_EQ(line.contains(QLatin1String("The in-transit transaction type issues no plate")), c.explained)
+                << line.toStdString();
+        delete form;
+        form = nullptr;
+    }
+}

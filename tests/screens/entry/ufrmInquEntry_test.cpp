@@ -10,6 +10,7 @@
 #include "screens/entry/udlgControlNumber.h"
 #include "screens/entry/ufrmInquEntry.h"
 #include "support/CountingReports.h"
+#include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 #include "framework/cServices.h"
 #include "support/QStringPrinter.h"
@@ -71,11 +72,16 @@ protected:
     // A new inquiry keyed on the screen with the given number and request.
     void keyNew(const QString& number, const QString& column, const QString& value)
     {
+        keyNew(number, {{column, value}});
+    }
+    void keyNew(const QString& number, const QList<QPair<QString, QString>>& values)
+    {
         nextNumber = number;
         form->MaintNewExecute();
         if (process->tblInq->State() == kyx::db::dsBrowse)
             process->tblInq->Edit();
-        process->tblInq->FieldByName(column)->SetAsString(value);
+        for (const auto& [column, value] : values)
+            process->tblInq->FieldByName(column)->SetAsString(value);
         form->MaintSaveExecute();
     }
     // The host's port goes dead: a fresh process module on a library that reaches nobody.
@@ -254,6 +260,62 @@ TEST_F(InquEntryTest, HostDownIsToldOnceAndNothingLeaves)
     EXPECT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from Inquiry where BatchSeq <> ?1"), QStringLiteral("T")), 2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from InquiryArch where Reference like ?1"), QStringLiteral("I%")), 0);
+}
+
+// With the shipped rules an inquiry is ready to send only once it names the record it asks about (a title, VIN,
+// plate or owner), and one that transfers its answer only with the registration number the answer goes to.
+TEST_F(InquEntryTest, TheShippedRulesKeepAnInquiryWithoutItsRecordIncomplete)
+{
+    scheme.SetProfileName(kyxtest::programDir() + QStringLiteral("/CDV_Profile.txt"));
+    const struct {
+        const char* number;
+        QList<QPair<QString, QString>> values;
+        bool ready;
+    } cases[] = {
+        {"I0000021", {}, false},
+        {"I0000022", {{"Ownership", "HARRISBURG"}}, false}, // an owner's city alone names no record
+        {"I0000023", {{"VINReq", kVin}}, true},
+        {"I0000024", {{"TitleReq", "12345678"}}, true},
+        {"I0000025", {{"LicenseReq", "ABC1234"}}, true},
+        {"I0000026", {{"OwnLine1", "CLERKSON"}}, true},
+        {"I0000027", {{"VINReq", kVin}, {"TransferOption", "V"}}, false},
+        {"I0000028", {{"VINReq", kVin}, {"TransferOption", "V"}, {"Requestor", "50000001"}}, true},
+    };
+    // The inquiries as the list hands them to the screen, which judges each one it opens.
+    for (const auto& c : cases) {
+        kyx::db::Dataset& t = *process->tblInq;
+        t.Append();
+        process->InitInqRecord(t, QLatin1String(c.number), QString());
+        for (const auto& [column, value] : c.values)
+            t.FieldByName(column)->SetAsString(value);
+        t.Post();
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        delete form;
+        make();
+        const QStringList line{QLatin1String(c.number) + QStringLiteral("=FALSE")};
+        form->AddControls(&line);
+        ASSERT_EQ(form->GetCurrentControl(), QLatin1String(c.number));
+        EXPECT_EQ(inq("BatchSeq"), c.ready ? QStringLiteral("M") : QStringLiteral("I"))
+            << process->ddvInq().Errors().join(u'|').toStdString();
+        EXPECT_EQ(process->IsInqReadyToTransmit(*process->tblInq), c.ready);
+    }
+
+    // A new inquiry saved as it came is not ready; the VIN the clerk types makes it ready.
+    keyNew(QStringLiteral("I0000029"), {});
+    EXPECT_EQ(inq("BatchSeq"), QStringLiteral("I"));
+    guitest::ShowActive(*form);
+    auto* vin = qobject_cast<QLineEdit*>(form->Control(QStringLiteral("edtVIN")));
+    ASSERT_NE(vin, nullptr);
+    guitest::Focus(vin);
+    QTest::keyClicks(vin, kVin);
+    guitest::Focus(form->Control(QStringLiteral("edtReqName")));
+    form->MaintSaveExecute();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Inquiry where BatchSeq = 'M' and Reference = ?1"),
+                    QStringLiteral("I0000029")),
+              1)
+        << process->ddvInq().Errors().join(u'|').toStdString();
 }
 
 // Tab goes down the requestor block, then down the inquiry block, as the clerk reads the page.

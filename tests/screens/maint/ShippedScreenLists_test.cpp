@@ -1,8 +1,9 @@
 // Every list a screen shows on a fresh installation: the dictionary's own start-up seeds the tables from the
 // shipped files, the shipped lookup lists and rule profile are loaded over them, and each list control of the
-// registration, template, owner and lienholder screens is followed through the rules that bind its column, deal
-// type by deal type on the registration screen. A list control whose column no rule binds, or whose list comes
-// up empty, opens empty in front of the clerk.
+// registration, template, owner, lienholder, company and inquiry screens is followed through the rules that bind
+// its column, deal type by deal type on the registration screen; the verification and power-of-attorney windows
+// fill their lists from the shipped tables. A list control whose column no rule binds, or whose list comes up
+// empty, opens empty in front of the clerk.
 #include "../../Lib/dictionary/ShippedListsFixture.h"
 #include "Lib/gui/uCDVDBCtrls.h"
 #include "Lib/validation/CDVComboItems.h"
@@ -11,12 +12,18 @@
 #include "Lib/validation/CDVProfile.h"
 #include "Lib/validation/CDVScheme.h"
 #include "Lib/validation/CDVSessionQueryRunner.h"
+#include "processing/records/udmProcess.h"
 #include "screens/entry/RegtEntryLayout.h"
+#include "screens/entry/ufrmDLDVInq.h"
+#include "screens/entry/ufrmDLDVPOA.h"
+#include "screens/entry/ufrmInquEntry.h"
+#include "screens/maint/ufraCompany.h"
 #include "screens/maint/ufrmDefaultMaintLayout.h"
 #include "screens/maint/ufrmLienMaintenanceArea.h"
 #include "screens/maint/ufrmOwnerMaintenanceArea.h"
 #include "support/TestClock.h"
 
+#include <QComboBox>
 #include <QSet>
 #include <map>
 
@@ -98,16 +105,23 @@ protected:
         return faults;
     }
 
-    // The faults of the fixed lists of a maintenance edit area (a typed city list is filled by the ZIP code).
+    // The faults of the fixed lists of a screen or edit area (a typed city list is filled by the ZIP code). A
+    // rule-aware list shows the list its column is bound to, unless the screen fills it itself and no rule binds
+    // it; a plain list shows what the screen put into it.
     QStringList AreaFaults(QWidget& area, const Bindings& b) const
     {
         QStringList faults;
-        const auto combos = area.findChildren<TCDVDBComboBox*>();
+        const auto combos = area.findChildren<QComboBox*>();
         EXPECT_FALSE(combos.isEmpty());
-        for (TCDVDBComboBox* combo : combos) {
+        for (QComboBox* combo : combos) {
             if (combo->isEditable())
                 continue;
-            const QString fault = Fault(b, combo->DataField());
+            auto* ruled = dynamic_cast<TCDVDBComboBox*>(combo);
+            QString fault;
+            if (ruled != nullptr && (combo->count() == 0 || b.lists.count(ruled->DataField().toLower()) > 0))
+                fault = Fault(b, ruled->DataField());
+            else if (combo->count() == 0)
+                fault = QStringLiteral("offers nothing");
             if (!fault.isEmpty())
                 faults << combo->objectName() + QStringLiteral(": ") + fault;
         }
@@ -188,6 +202,41 @@ TEST_F(ShippedScreenLists, NoListOfTheOwnerAndLienholderScreensOpensEmpty)
         ASSERT_NE(states, nullptr);
         EXPECT_TRUE(states->CodeList().contains(QStringLiteral("PA")));
     }
+}
+
+// The company screen's type and state lists, the inquiry screen's state, reason, owner type and transfer lists,
+// and the licence state lists of the verification and power-of-attorney windows, each over the shipped files.
+TEST_F(ShippedScreenLists, NoListOfTheCompanyInquiryVerificationAndAttorneyScreensOpensEmpty)
+{
+    listSession.OpenDatabase(kyx::db::Session::dbCompany, CompanyFolder(activeCompany));
+    TdmProcess process(&listSession, nullptr, nullptr, nullptr);
+    {
+        Bindings b;
+        Follow(QStringLiteral("INIT frmCompanyMaint"), b);
+        TfraCompany company(nullptr);
+        const QStringList faults = AreaFaults(company, b);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    }
+    {
+        Bindings b;
+        Follow(QStringLiteral("INIT frmInquEntry"), b);
+        TfrmInquEntry inquiry(&process);
+        const QStringList faults = AreaFaults(inquiry, b);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        EXPECT_EQ(inquiry.findChildren<TCDVDBComboBox*>().size(), 5) << "city, state, reason, owner type, transfer";
+    }
+    TDldvSession dldv;
+    TDLDVInq verification(&process);
+    TDLDVPOA attorney(&process, dldv);
+    for (QWidget* window : {static_cast<QWidget*>(&verification), static_cast<QWidget*>(&attorney)}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        const QStringList faults = AreaFaults(*window, Bindings{});
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        auto* states = window->findChild<QComboBox*>(QStringLiteral("DLState"));
+        ASSERT_NE(states, nullptr);
+        EXPECT_GE(states->findText(QStringLiteral("PA | "), Qt::MatchStartsWith), 0);
+    }
+    EXPECT_TRUE(CDVErrorLog::Instance().Lines().isEmpty()) << CDVErrorLog::Instance().Lines().join(u'\n').toStdString();
 }
 
 // Every sample code set is marked as a sample where the clerk reads it, and the lists the printouts decode from
