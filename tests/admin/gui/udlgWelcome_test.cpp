@@ -4,10 +4,12 @@
 #include "admin/gui/udlgWelcome.h"
 #include "Lib/ddv/uDMDDV.h"
 #include "Lib/ddv/uDMDDVHost.h"
+#include "Lib/gui/uCDVDBCtrls.h"
 #include "screens/maint/ufraCompany.h"
 #include "support/CompanyFixture.h"
 #include "support/GuiTestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -212,6 +214,37 @@ TEST_F(WelcomeTest, TheCompanyProfilesOwnRulesHoldNext)
         EXPECT_TRUE(w->btnNext->isEnabled());
     }
     EXPECT_EQ(companies(), 0);
+}
+
+// The clerk clicks Next and types the company with the keys alone: the company page opens on the name, whose
+// blank stays a blank, Enter moves on to the XOQ number, and the options page opens on its first control.
+TEST_F(WelcomeTest, EachPageOpensOnItsFirstControlAndEnterMovesOn)
+{
+    TdlgWelcome w(Host(), {}, ddv.get());
+    Shown(w);
+    EXPECT_EQ(QApplication::focusWidget(), w.btnNext);
+    QTest::mouseClick(w.btnNext, Qt::LeftButton);
+    ASSERT_EQ(w.pagMain->currentWidget(), w.shtCompany);
+    ASSERT_EQ(QApplication::focusWidget(), w.edtName1);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("A&B MOTORS"));
+    ASSERT_TRUE(w.isVisible()) << "the wizard closed while the name was typed";
+    EXPECT_EQ(w.edtName1->text(), QStringLiteral("A&B MOTORS"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), w.edtXOQCode);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("key00002"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(w.btnNext->isEnabled());
+    QTest::mouseClick(w.btnNext, Qt::LeftButton);
+    ASSERT_EQ(w.pagMain->currentWidget(), w.shtOptions);
+    EXPECT_TRUE(w.fraOptions->pcOptions->currentWidget()->isAncestorOf(QApplication::focusWidget()))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    // Enter on a button the clerk has moved to presses it.
+    w.btnBack->setFocus();
+    QTest::keyClick(w.btnBack, Qt::Key_Return);
+    EXPECT_EQ(w.pagMain->currentWidget(), w.shtCompany);
+    EXPECT_EQ(QApplication::focusWidget(), w.edtName1);
+    // The name takes the product's name characters, as on Company Maintenance.
+    EXPECT_EQ(w.KyxCore().SpecialChars(w.edtName1), app->NameKeys());
 }
 
 } // namespace
