@@ -8,6 +8,7 @@
 #include "screens/maint/ufraCompany.h"
 #include "support/CompanyFixture.h"
 #include "support/GuiTestSupport.h"
+#include "platform/db/Schema.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -214,6 +215,43 @@ TEST_F(WelcomeTest, TheCompanyProfilesOwnRulesHoldNext)
         EXPECT_TRUE(w->btnNext->isEnabled());
     }
     EXPECT_EQ(companies(), 0);
+}
+
+// The company's ZIP code fills the city list, the city and the state by Company Maintenance's rules; the plate
+// fee, which the company keeps in its County column, stays as typed.
+TEST_F(WelcomeTest, TheZipFillsTheCityListTheCityAndTheStateButLeavesThePlateFee)
+{
+    const FieldDefList zipCodes{{"zipcode", ftString, 5, true}, {"city", ftString, 30, false},
+                                {"state", ftString, 2, false}, {"county", ftString, 30, false},
+                                {"zipseq", ftInteger, 0, false}};
+    CreateTable(session, Session::dbTbls, "ZipCodes.db", zipCodes, {});
+    CreateTable(session, Session::dbTbls, "Lookup.db",
+                {{"TableName", ftString, 20, true}, {"Code", ftString, 20, true}, {"Description", ftString, 60, false}},
+                {});
+    CreateTable(session, Session::dbTbls, "CITYLOOKUP.db",
+                {{"City", ftString, 30, false}, {"ZipCode", ftString, 5, false}, {"CityLookUp", ftString, 30, false}},
+                {});
+    session.ExecSQL(QStringLiteral("insert into ZipCodes values ('17101','HARRISBURG','PA','DAUPHIN',1),"
+                                   "('19464','POTTSTOWN','PA','MONTGOMERY',1),('19464','SANATOGA','PA','MONTGOMERY',2)"),
+                    {}, Session::dbTbls);
+    struct Case {
+        const char* zip;
+        QStringList cities;
+        const char* city;
+    };
+    for (const Case& c : {Case{"17101", {"HARRISBURG"}, "HARRISBURG"}, Case{"19464", {"POTTSTOWN", "SANATOGA"}, ""}}) {
+        auto w = OnCompanyPage();
+        TfraCompany& f = *w->fraCompany;
+        TypeInto(f.cedtPlate, QStringLiteral("12.50"));
+        TypeInto(f.edtZip, QLatin1String(c.zip));
+        QStringList listed;
+        for (int i = 0; i < f.cbxCity->count(); ++i)
+            listed << f.cbxCity->itemText(i);
+        EXPECT_EQ(listed, c.cities) << c.zip;
+        EXPECT_EQ(f.cbxCity->currentText(), QLatin1String(c.city)) << c.zip;
+        EXPECT_EQ(f.cbxState->currentText().left(2), QStringLiteral("PA")) << c.zip;
+        EXPECT_TRUE(f.cedtPlate->text().contains(QStringLiteral("12.50"))) << f.cedtPlate->text().toStdString();
+    }
 }
 
 // The clerk clicks Next and types the company with the keys alone: the company page opens on the name, whose
