@@ -49,10 +49,10 @@ QStringList ReportedAgain(Workstation& ws)
     kyxtest::HostSimProcess later({QStringLiteral("--ua-port-file"), ws.Scratch(QStringLiteral("ua2.port"))});
     const QString address = WriteAgreementAddress(
         ws, kyxtest::HostSimProcess::waitForPortFile(ws.Scratch(QStringLiteral("ua2.port"))));
-    ws.Modals().ClearShown();
+    const qsizetype before = ws.Modals().Shown().size();
     ws.Run([](TfrmParent&) {});
     SetProgramFilePath(QString());
-    EXPECT_EQ(ws.Modals().Shown().filter(QStringLiteral("agreement"), Qt::CaseInsensitive), QStringList());
+    EXPECT_EQ(ws.Modals().Shown().mid(before).filter(QStringLiteral("agreement"), Qt::CaseInsensitive), QStringList());
     TUserAgreementService service([address](QString*) { return address; }, 3000, {}, {});
     QStringList held;
     const auto accepted = service.confidAgreementList(TAgreementListQuery{});
@@ -116,8 +116,6 @@ TEST(Agreements, AcceptedAtLogOnThenAnNmvtisReport)
     }
     EXPECT_TRUE(contracts.contains(QStringLiteral("NMVTIS Inquiry2/3.0"))) << contracts.join(u',').toStdString();
     EXPECT_EQ(contracts.size(), 2) << contracts.join(u',').toStdString();
-    EXPECT_EQ(ReportedAgain(ws), QStringList({"CLERK1/ANN OWNER"}))
-        << "the acceptance reported at a later start is on record under the clerk's name";
     // The report is archived under the data root, named by VIN and time.
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(QFileInfo(reports[0]).fileName().startsWith(QStringLiteral("NMVTIS") + kVin));
@@ -127,6 +125,8 @@ TEST(Agreements, AcceptedAtLogOnThenAnNmvtisReport)
                                  .arg(QDir::toNativeSeparators(reports[0]));
         EXPECT_TRUE(ws.Modals().Shown().join(u'\n').contains(told)) << told.toStdString();
     }
+    EXPECT_EQ(ReportedAgain(ws), QStringList({"CLERK1/ANN OWNER"}))
+        << "the acceptance reported at a later start is on record under the clerk's name";
 }
 
 } // namespace
