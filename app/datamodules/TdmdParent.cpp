@@ -96,9 +96,18 @@ TConfidAgreementService AgreementStatusCalls(const TUserAgreementService& servic
     calls.getStatus = [&service, party](const TConfidAgreementQuery&) {
         return service.Status(party, CONFID_AGREEMENT_WARNING);
     };
-    calls.setStatus = [&service, party](const TConfidAgreementQuery&, const QString& lastAcceptDate) {
-        // Reporting what the workstation holds; its failure is logged, the clerk was warned by the status call.
-        service.Record(party, QDate::fromString(lastAcceptDate, QStringLiteral("MM/dd/yyyy")), {});
+    calls.setStatus = [&service, party](const TConfidAgreementQuery& query, const QString& lastAcceptDate) {
+        // Reporting what the workstation holds under the name given when it was accepted. A service out of reach
+        // was told to the clerk by the status call; a refusal is the clerk's to see, for the agreement is then
+        // not on record with the state.
+        TAgreementParty named = party;
+        named.userName = query.userName;
+        const QDate accepted = QDate::fromString(lastAcceptDate, QStringLiteral("MM/dd/yyyy"));
+        if (QString refusal; !service.Record(named, accepted, {}, &refusal) && !refusal.isEmpty())
+            MessageDlg(QStringLiteral("The confidentiality agreement you accepted on %1 was not recorded with the "
+                                      "user agreement service: %2")
+                           .arg(lastAcceptDate, refusal),
+                       mtWarning, mbOK);
     };
     return calls;
 }
@@ -365,19 +374,26 @@ void TdmdParent::CheckAgreement(TStationType station)
         return;
     }
     const TUserAgreementService& service = *m_agreements;
-    const TConfidAgreementService calls = AgreementStatusCalls(service, party);
+    CheckConfidAgreement(query, station, company->CompanyType(), local, AgreementStatusCalls(service, party),
+                         [this, &service, party] { AcceptAgreement(service, party); });
+}
+
+// The agreement form; an acceptance the service recorded is kept in the company's agreement state too, with the
+// name typed, so that the next log-on knows it and can report it under that name.
+void TdmdParent::AcceptAgreement(const TUserAgreementService& service, const TAgreementParty& party)
+{
     const auto showTerms = [this](const QString& userName, QWidget* host) {
         ShowAgreementTerms(Built<IReportService>("dmReports"), userName, host);
     };
-    CheckConfidAgreement(query, station, company->CompanyType(), local, calls, [this, &service, party, app, showTerms] {
-        // A recorded acceptance is kept in the company's agreement state too, so the next log-on knows it.
-        if (ProcessUserConfidAgreement(service, party, kyx::Today(),
-                                       [this, showTerms] { return AskConfidAgreement(showTerms, m_mainWindow.Get()); }))
-            app->GetConfidAgree().RecordAcceptance(kyx::Now());
-        else
-            app->LogError(QStringLiteral("The confidentiality agreement was not accepted at this log-on."),
-                          QStringLiteral("TdmdParent.Login"));
-    });
+    std::optional<QString> typed;
+    if (ProcessUserConfidAgreement(service, party, kyx::Today(), [this, showTerms, &typed] {
+            typed = AskConfidAgreement(showTerms, m_mainWindow.Get());
+            return typed;
+        }))
+        m_app->GetConfidAgree().RecordAcceptance(kyx::Now(), party.userId, typed.value_or(QString()));
+    else
+        m_app->LogError(QStringLiteral("The confidentiality agreement was not accepted at this log-on."),
+                        QStringLiteral("TdmdParent.Login"));
 }
 
 std::optional<QList<TAgreementAcceptance>> TdmdParent::confidAgreementList(const TAgreementListQuery& query,

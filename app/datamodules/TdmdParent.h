@@ -12,6 +12,7 @@
 
 class TCustomKYXApplication;
 class TUserAgreementService;
+struct TAgreementParty;
 class TWebServiceGateway;
 
 class TdmdParent : public TDataModule, public ISessionAdmin, public IAgreementLists
@@ -68,6 +69,7 @@ private:
         return m_built ? dynamic_cast<Service*>(m_built(QLatin1String(module))) : nullptr;
     }
     void CheckAgreement(TStationType station);
+    void AcceptAgreement(const TUserAgreementService& service, const TAgreementParty& party);
 
     bool m_demo;
     TCustomKYXApplication* m_app;

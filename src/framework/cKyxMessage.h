@@ -11,7 +11,8 @@ class QObject;
 class QTimer;
 
 // The user confidentiality agreement as recorded in <company folder>/ConfdAgree.ini, section "AGREEMENT":
-// "UCA" = "SUCCESS" when accepted, "LastUCADate" = when (a date-time in the settings' format). The file is
+// "UCA" = "SUCCESS" when accepted, "LastUCADate" = when (a date-time in the settings' format), "UCAUserID" and
+// "UCAUserName" = who accepted it (the agreement service records an acceptance only with a name). The file is
 // written only when the clerk accepts the agreement (RecordAcceptance). The clerk is prompted when the agreement is not accepted or was last accepted more than
 // 365 calendar days ago. A missing file reads as never accepted.
 class TConfidAgreement
@@ -30,8 +31,12 @@ public:
     QString UCALastAceeptDate() const { return GetLastUCAAceeptDate(); }
     QDateTime UCALastAceeptDateTime() const { return FUCALastAceeptDate; }
 
-    // Stores the clerk's acceptance at `when` and reads the state again.
-    void RecordAcceptance(const QDateTime& when);
+    // Stores the clerk's acceptance at `when`, with the clerk's user id and the name typed when accepting, and
+    // reads the state again.
+    void RecordAcceptance(const QDateTime& when, const QString& userId = {}, const QString& userName = {});
+    // The name given with the stored acceptance when the user of that id made it; empty when another user made
+    // it or none was given.
+    QString AcceptedName(const QString& userId) const;
 
     bool UCAgreementAccepted() const { return FUCAgreementAccepted; }
     bool YearLapsedForAgree() const { return FYearLapsedForAgree; }
@@ -45,6 +50,7 @@ private:
     bool FYearLapsedForAgree = false;
     QDateTime FUCALastAceeptDate;
     QString FConfidIniFileName;
+    QString FUCAUserId, FUCAUserName;
 };
 
 // The message bar as the controller sees it; the main window implements it over its panel and clears it

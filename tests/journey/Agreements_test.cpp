@@ -17,6 +17,19 @@ using namespace journey;
 
 const QString kVin = QStringLiteral("1HGCM82633A004352");
 
+// "UAWS.ini" beside the installed program names the simulator on that port; the program starts from there.
+QString WriteAgreementAddress(Workstation& ws, const QString& uaPort)
+{
+    const QString program = ws.Scratch(QStringLiteral("program"));
+    QFile ini(program + QStringLiteral("/UAWS.ini"));
+    EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+    const QByteArray address = "http://127.0.0.1:" + uaPort.toLatin1() + "/UserAgreement.asmx";
+    ini.write("[URL]\r\nPROD=" + address + "\r\nTEST=" + address + "\r\n");
+    ini.close();
+    SetProgramFilePath(program + QStringLiteral("/XOQKYX"));
+    return QString::fromLatin1(address);
+}
+
 // An installation of the program whose agreement service is the simulator: the shipped files, and "UAWS.ini"
 // beside them.
 QString InstallWithAgreementService(Workstation& ws, const QString& uaPort)
@@ -25,13 +38,27 @@ QString InstallWithAgreementService(Workstation& ws, const QString& uaPort)
     QDir().mkpath(program);
     for (const QFileInfo& f : QDir(kyxtest::programDir()).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
         QFile::link(f.absoluteFilePath(), program + QLatin1Char('/') + f.fileName());
-    QFile ini(program + QStringLiteral("/UAWS.ini"));
-    EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
-    const QByteArray address = "http://127.0.0.1:" + uaPort.toLatin1() + "/UserAgreement.asmx";
-    ini.write("[URL]\r\nPROD=" + address + "\r\nTEST=" + address + "\r\n");
-    ini.close();
-    SetProgramFilePath(program + QStringLiteral("/XOQKYX"));
-    return QStringLiteral("http://127.0.0.1:%1/UserAgreement.asmx").arg(uaPort);
+    return WriteAgreementAddress(ws, uaPort);
+}
+
+// A later start whose agreement service no longer has the acceptance (a fresh simulator): the workstation's
+// acceptance is reported again under the name typed when it was accepted, without a box. The acceptances the
+// service then holds, "user/name".
+QStringList ReportedAgain(Workstation& ws)
+{
+    kyxtest::HostSimProcess later({QStringLiteral("--ua-port-file"), ws.Scratch(QStringLiteral("ua2.port"))});
+    const QString address = WriteAgreementAddress(
+        ws, kyxtest::HostSimProcess::waitForPortFile(ws.Scratch(QStringLiteral("ua2.port"))));
+    const qsizetype before = ws.Modals().Shown().size();
+    ws.Run([](TfrmParent&) {});
+    SetProgramFilePath(QString());
+    EXPECT_EQ(ws.Modals().Shown().mid(before).filter(QStringLiteral("agreement"), Qt::CaseInsensitive), QStringList());
+    TUserAgreementService service([address](QString*) { return address; }, 3000, {}, {});
+    QStringList held;
+    const auto accepted = service.confidAgreementList(TAgreementListQuery{});
+    for (const TAgreementAcceptance& a : accepted.value_or(QList<TAgreementAcceptance>{}))
+        held << a.userId + u'/' + a.userName;
+    return held;
 }
 
 TEST(Agreements, AcceptedAtLogOnThenAnNmvtisReport)
@@ -98,6 +125,8 @@ TEST(Agreements, AcceptedAtLogOnThenAnNmvtisReport)
                                  .arg(QDir::toNativeSeparators(reports[0]));
         EXPECT_TRUE(ws.Modals().Shown().join(u'\n').contains(told)) << told.toStdString();
     }
+    EXPECT_EQ(ReportedAgain(ws), QStringList({"CLERK1/ANN OWNER"}))
+        << "the acceptance reported at a later start is on record under the clerk's name";
 }
 
 } // namespace

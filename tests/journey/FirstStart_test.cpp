@@ -129,7 +129,14 @@ TEST(FirstStart, TheWelcomeSetsUpTheFirstCompanyAndTheClerkLogsOn)
             EXPECT_FALSE(back->isEnabled());
             Click(next);
             EXPECT_FALSE(next->isEnabled()) << "no company yet";
-            Type(w->findChild<QLineEdit*>(QStringLiteral("edtName1")), QStringLiteral("DEMO MOTORS"));
+            // The company page opens on the name: the clerk types it with the keys alone, its blank as well, and
+            // Enter moves on to the XOQ number.
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "edtName1");
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ACME MOTORS"));
+            ASSERT_TRUE(w->isVisible()) << "the welcome closed while the company name was typed";
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "edtXOQCode");
             Type(w->findChild<QLineEdit*>(QStringLiteral("edtDMVCode")), QStringLiteral("12345678"));
             // Company Maintenance's rules: a company without its XOQ number is refused.
             EXPECT_FALSE(next->isEnabled()) << "a company without its XOQ number";
@@ -168,7 +175,7 @@ TEST(FirstStart, TheWelcomeSetsUpTheFirstCompanyAndTheClerkLogsOn)
         Rows(db, QStringLiteral("SELECT Id, Name1, XOQCode, DMVCode, CompType, MaxPrice FROM Company"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].value("Id").toInt(), 1);
-    EXPECT_EQ(rows[0].value("Name1").toString(), QStringLiteral("DEMO MOTORS"));
+    EXPECT_EQ(rows[0].value("Name1").toString(), QStringLiteral("ACME MOTORS"));
     EXPECT_EQ(rows[0].value("XOQCode").toString(), QStringLiteral("DEMO01"));
     EXPECT_EQ(rows[0].value("DMVCode").toString(), QStringLiteral("12345678"));
     EXPECT_EQ(rows[0].value("CompType").toString(), QStringLiteral("D"));

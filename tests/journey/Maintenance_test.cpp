@@ -1,6 +1,6 @@
 // The clerk's company maintenance: opened from the menu, a second company added with the keys and stored with
-// its defaults and fees, found by the search, the active company refused for deletion even among other rows,
-// and the new company deleted after two questions that name it.
+// its defaults and fees (its ZIP code filling city and state), found by the search, the active company refused
+// for deletion even among other rows, and the new company deleted after two questions that name it.
 #include "JourneyDriver.h"
 
 #include <QCheckBox>
@@ -36,6 +36,7 @@ TEST(Maintenance, ACompanyAddedFoundAndDeletedWhileTheActiveOneIsKept)
     Workstation ws;
     QList<QVariantMap> before, added, kept, deleted;
     int searchRows = -1;
+    QStringList cityList;
     const int code = ws.Run([&](TfrmParent& main) {
         before = Companies(ws);
         QWidget* form = OpenFromMenu(main, QStringLiteral("Companies"), QStringLiteral("frmCompanyMaintenance"));
@@ -49,6 +50,11 @@ TEST(Maintenance, ACompanyAddedFoundAndDeletedWhileTheActiveOneIsKept)
         Type(edit("edtName"), QStringLiteral("second street auto"));
         Type(edit("edtXOQCode"), QStringLiteral("77001"));
         Type(edit("edtAddress1"), QStringLiteral("12 main st"));
+        // The ZIP code fills the city list, the city and the state.
+        Type(edit("edtZip"), QStringLiteral("17101"));
+        if (auto* city = form->findChild<QComboBox*>(QStringLiteral("cbxCity")))
+            for (int i = 0; i < city->count(); ++i)
+                cityList << city->itemText(i);
         Type(edit("edtPhone"), QStringLiteral("7175550100"));
         Type(edit("cedtPlate"), QStringLiteral("12.50"));
         Type(edit("cedtNotary"), QStringLiteral("5"));
@@ -92,6 +98,10 @@ TEST(Maintenance, ACompanyAddedFoundAndDeletedWhileTheActiveOneIsKept)
     EXPECT_EQ(row.value("Name1").toString(), QStringLiteral("SECOND STREET AUTO"));
     EXPECT_EQ(row.value("XOQCode").toString(), QStringLiteral("77001"));
     EXPECT_EQ(row.value("Address1").toString(), QStringLiteral("12 MAIN ST"));
+    EXPECT_EQ(cityList, QStringList({"HARRISBURG"}));
+    EXPECT_EQ(row.value("ZIP").toString(), QStringLiteral("17101"));
+    EXPECT_EQ(row.value("City").toString(), QStringLiteral("HARRISBURG"));
+    EXPECT_EQ(row.value("State").toString(), QStringLiteral("PA"));
     EXPECT_EQ(row.value("MaxPrice").toString(), QStringLiteral("9999900")); // 99,999.00 in cents
     EXPECT_EQ(row.value("County").toString(), QStringLiteral("1250"));     // the plate fee in cents
     EXPECT_EQ(row.value("CompL1").toString(), QStringLiteral("500"));      // the notary fee

@@ -156,7 +156,9 @@ TEST(Options, TheStationGridTakesANewStationInCapitals)
     const int result = ws.Run([&](TfrmParent& main) {
         ws.Modals().Expect(QStringLiteral("TPasswordDialogForm"), {}, [code](QWidget* w) {
             Type(w->findChild<QWidget*>(QStringLiteral("Password")), code, false);
-            QTest::keyClick(w->findChild<QWidget*>(QStringLiteral("OKBtn")), Qt::Key_Space);
+            // Enter moves from the code to OK, and Enter on OK sends the code.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
         ws.Modals().Expect({}, QStringLiteral("A terminal ID is required for the purchase order system."),
                            Press(QStringLiteral("OK")));

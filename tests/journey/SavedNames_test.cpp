@@ -65,6 +65,7 @@ TEST(SavedNames, OwnerKeptThenPickedWithALienholderAndANewInsurerKept)
     Workstation ws;
     QVariantMap deal;
     int ownersAfterFirst = 0;
+    QString companyDob;
     ws.Run([&](TfrmParent& main) {
         DealDesk desk(ws, main);
         ws.Modals().Expect({}, QStringLiteral("Save owner information for future use?"), Press(QStringLiteral("Yes")));
@@ -78,6 +79,8 @@ TEST(SavedNames, OwnerKeptThenPickedWithALienholderAndANewInsurerKept)
         ASSERT_NE(entry, nullptr) << "the entry screen did not open";
         DealDesk::Page(entry, QStringLiteral("Owner"));
         Choose(entry->findChild<QComboBox*>(QStringLiteral("cbOwner1Type")), QStringLiteral("COMPANY"));
+        // A company's date of birth is today, shown as the date it is.
+        companyDob = entry->findChild<QLineEdit*>(QStringLiteral("dbeDOB1"))->text();
         Type(entry->findChild<QWidget*>(QStringLiteral("cbOwner1LName")), QStringLiteral("ACME MOTORS"));
         Type(entry->findChild<QWidget*>(QStringLiteral("edtOwnerAddress1")), QStringLiteral("5 MILL RD"));
         Type(entry->findChild<QWidget*>(QStringLiteral("edtOwnerZip")), QStringLiteral("17101"));
@@ -115,6 +118,7 @@ TEST(SavedNames, OwnerKeptThenPickedWithALienholderAndANewInsurerKept)
     std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
     EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(ownersAfterFirst, 1);
+    EXPECT_EQ(companyDob.toStdString(), "12/14/2026");
     const auto owners = Saved(ws, QStringLiteral("Owner"), QStringLiteral("Name = ?"), {"ACME MOTORS"});
     ASSERT_EQ(owners.size(), 1) << "picked and left untouched: kept once";
     EXPECT_EQ(owners.first().value(QStringLiteral("ResAddress1")).toString(), QStringLiteral("5 MILL RD"));

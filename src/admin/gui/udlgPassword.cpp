@@ -63,7 +63,10 @@ void TPasswordDialogForm::BuildPasswordButtons()
     m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("CancelBtn"));
     m_cancel->setToolTip(QStringLiteral("Cancel operation"));
-    m_cancel->setAutoDefault(false);
+    // Enter moves on from the two fields; on a button it presses that button, so the code typed, Enter and
+    // Enter again sends it (the focused button is the default while it has the focus).
+    for (QPushButton* button : {m_ok, m_cancel})
+        button->setProperty("kyxWantsEnter", true);
 }
 
 void TPasswordDialogForm::LayPassword()

@@ -56,7 +56,7 @@ QPushButton* Button(const char* name, const char* caption)
 } // namespace
 
 TdlgWelcome::TdlgWelcome(TOptionsHost host, std::function<void()> commSetup, TdmDDV* ddv, QWidget* parent)
-    : QDialog(parent), m_app(host.app), m_ddv(ddv)
+    : TCustomDialogForm(parent), m_app(host.app), m_ddv(ddv)
 {
     setObjectName(QStringLiteral("dlgWelcome"));
     setWindowTitle(QStringLiteral("Welcome"));
@@ -82,6 +82,9 @@ TdlgWelcome::TdlgWelcome(TOptionsHost host, std::function<void()> commSetup, Tdm
     layout->addWidget(pagMain, 1);
     layout->addLayout(bar);
     resize(760, 640);
+    SetEnterAsTab(true);
+    if (m_app != nullptr)
+        KyxCore().SetSpecialChars(edtName1, m_app->NameKeys());
     if (m_check)
         m_check->Start(this);
     Show();
@@ -111,6 +114,9 @@ void TdlgWelcome::BuildWelcomeButtons(std::function<void()> commSetup)
     btnBack = Button("btnBack", "&Back");
     btnCancel = Button("btnCancel", "&Cancel");
     btnCommSetup = Button("btnCommSetup", "&Communications Setup");
+    // A button the clerk has moved to is pressed by Enter, as the keys that lead there promise.
+    for (QPushButton* button : {btnNext, btnBack, btnCancel, btnCommSetup})
+        button->setProperty("kyxWantsEnter", true);
     connect(btnNext, &QPushButton::clicked, this, [this] { Next(); });
     connect(btnBack, &QPushButton::clicked, this, [this] { Back(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -214,7 +220,7 @@ bool TdlgWelcome::event(QEvent* event)
         UpdateButtons();
         return true;
     }
-    return QDialog::event(event);
+    return TCustomDialogForm::event(event);
 }
 
 void TdlgWelcome::Show()
@@ -226,6 +232,15 @@ void TdlgWelcome::Show()
         memOptions->setText(fraOptions->PageHint());
     }
     UpdateButtons();
+    FocusPage();
+}
+
+// Set after the buttons: a Next that was pressed and is now disabled would hand its focus on to Cancel, where
+// the first blank of a name typed would close the wizard.
+void TdlgWelcome::FocusPage()
+{
+    if (!KyxCore().FocusFirstIn(pagMain->currentWidget()) && btnNext->isEnabled())
+        btnNext->setFocus(Qt::TabFocusReason);
 }
 
 void TdlgWelcome::UpdateButtons()

@@ -7,6 +7,7 @@
 #include "Lib/ddv/CompanyCheck.h"
 #include "admin/gui/ufraOptions.h"
 #include "admin/options/WelcomeSteps.h"
+#include "framework/gui/uCustomDialog.h"
 
 #include <QDialog>
 #include <functional>
@@ -27,7 +28,10 @@ class DataSource;
 class Dataset;
 } // namespace kyx::db
 
-class TdlgWelcome : public QDialog
+// A window of the program's own kind: Enter moves to the next control (a focused button takes it and is
+// pressed), each page opens with the focus on its first control, and the company name takes the product's
+// name characters.
+class TdlgWelcome : public TCustomDialogForm
 {
 public:
     // commSetup: the host library's communication set-up window; ddv: the shared data module whose company list
@@ -59,6 +63,8 @@ private:
     void Next();
     void Back();
     void Show();
+    // The focus on the first control of the page shown; Next when the page has none.
+    void FocusPage();
     void Finish();
     void UpdateButtons();
 

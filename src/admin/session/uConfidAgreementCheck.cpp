@@ -17,9 +17,12 @@ TConfidAgreementOutcome CheckConfidAgreement(const TConfidAgreementQuery& query,
             showAgreement();
         return TConfidAgreementOutcome::Shown;
     }
+    const QString name = local.AcceptedName(query.userId);
+    if (name.isEmpty())
+        return TConfidAgreementOutcome::NotReported;
     if (service.setStatus) {
         TConfidAgreementQuery report = query;
-        report.userName.clear();
+        report.userName = name;
         service.setStatus(report, local.UCALastAceeptDate());
     }
     return TConfidAgreementOutcome::Reported;

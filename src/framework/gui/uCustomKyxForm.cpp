@@ -256,6 +256,19 @@ void TKyxFormCore::FocusNext(QWidget* from)
     }
 }
 
+bool TKyxFormCore::FocusFirstIn(QWidget* area)
+{
+    if (!area || (area != m_form && !m_form->isAncestorOf(area)))
+        return false;
+    for (QWidget* w = area->nextInFocusChain(); w && w != area; w = w->nextInFocusChain()) {
+        if (area->isAncestorOf(w) && IsTabStop(w, m_form, nullptr)) {
+            w->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
 void TKyxFormCore::FocusRecursively(QWidget* control)
 {
     QList<QPair<QTabWidget*, QWidget*>> pages;

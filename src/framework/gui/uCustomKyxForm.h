@@ -94,6 +94,8 @@ public:
     // Moves to the control after `from` in tab order (forward, wrapping, tab stops of this window only);
     // to the first tab stop when `from` is not in the window.
     void FocusNext(QWidget* from);
+    // Moves to the first tab stop inside `area` (a page of the window); false when it holds none.
+    bool FocusFirstIn(QWidget* area);
     // Makes every tab page on the way down to the control the current page; the focus does not move.
     static void FocusRecursively(QWidget* control);
 

@@ -63,7 +63,8 @@ std::optional<QString> TUserAgreementService::Status(const TAgreementParty& p, c
     return answer.text;
 }
 
-bool TUserAgreementService::Record(const TAgreementParty& p, const QDate& contractDate, const QString& warning) const
+bool TUserAgreementService::Record(const TAgreementParty& p, const QDate& contractDate, const QString& warning,
+                                   QString* refusal) const
 {
     const std::optional<kyx::UserAgreementSoap> client = Client(warning);
     if (!client)
@@ -78,9 +79,13 @@ bool TUserAgreementService::Record(const TAgreementParty& p, const QDate& contra
             m_warn(warning);
         return false;
     }
-    if (answer.text != kyx::uaws::Success && m_log)
+    if (answer.text == kyx::uaws::Success)
+        return true;
+    if (m_log)
         m_log(QStringLiteral("The user agreement service did not record the acceptance: %1").arg(answer.text));
-    return answer.text == kyx::uaws::Success;
+    if (refusal != nullptr)
+        *refusal = answer.text;
+    return false;
 }
 
 std::optional<QList<TAgreementAcceptance>> TUserAgreementService::List(const TAgreementListQuery& q,

@@ -41,8 +41,10 @@ public:
 
     // Read: the service's answer text, nullopt when it could not be asked (warning shown).
     std::optional<QString> Status(const TAgreementParty& party, const QString& warning) const;
-    // CreateEx with the contract date as short date text: true only when the service answered "SUCCESS".
-    bool Record(const TAgreementParty& party, const QDate& contractDate, const QString& warning) const;
+    // CreateEx with the contract date as short date text: true only when the service answered "SUCCESS";
+    // another answer is the service's refusal, given in *refusal when asked for.
+    bool Record(const TAgreementParty& party, const QDate& contractDate, const QString& warning,
+                QString* refusal = nullptr) const;
 
     std::optional<QList<TAgreementAcceptance>> confidAgreementList(const TAgreementListQuery& query,
                                                                   QString* message = nullptr) override;

@@ -178,11 +178,20 @@ QString PoaInfoText(const QString& record)
     return text;
 }
 
+namespace
+{
+// A date in an owner's DOB column, as the screen's date box writes one.
+QString DobText(const QDate& day)
+{
+    return day.toString(QStringLiteral("MM/dd/yyyy"));
+}
+} // namespace
+
 std::optional<QString> CoOwnerDobShorthand(const QString& dob, const QDate& today)
 {
     if (dob.trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) != 0)
         return std::nullopt;
-    return today.toString(QStringLiteral("yyyyMMdd"));
+    return DobText(today);
 }
 
 TTypeChange TypeChange(int party, const QString& type, const QString& flags, const QDate& today)
@@ -190,7 +199,7 @@ TTypeChange TypeChange(int party, const QString& type, const QString& flags, con
     TTypeChange change{SetFlag(flags, party, QLatin1Char('0')), std::nullopt, std::nullopt};
     const bool individual = type == u"I";
     const bool company = type == u"C";
-    const QString todayText = today.toString(QStringLiteral("yyyyMMdd"));
+    const QString todayText = DobText(today);
     switch (party) {
     case 1:
         if (individual || company)

@@ -81,7 +81,8 @@ struct TTypeChange {
     std::optional<QString> exception; // the party's exception column
 };
 // The effect of changing the type ("I" individual, "C" company, "L" lease) of a party on its flags, DOB
-// column and exception column.
+// column and exception column. A company's DOB is today, written "MM/dd/yyyy" as the DOB box writes a date
+// typed there (the box shows the column through its date mask; eight bare digits would show as another date).
 TTypeChange TypeChange(int party, const QString& type, const QString& flags, const QDate& today);
 // The co-owner's date of birth typed as "C" (either case) stands for today, written as the type change writes
 // it; any other text is left as it is (nullopt).

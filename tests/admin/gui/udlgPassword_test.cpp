@@ -92,6 +92,26 @@ TEST_F(PasswordDialogTest, EnterMovesToTheNextField)
     EXPECT_TRUE(form->isVisible());
 }
 
+// The clerk types the code, Enter moves to OK and Enter on it sends the code; Enter on Cancel cancels.
+TEST_F(PasswordDialogTest, EnterOnTheFocusedButtonPressesIt)
+{
+    for (const bool ok : {true, false}) {
+        auto form = make<TPasswordDialogForm>();
+        guitest::ShowActive(*form);
+        ASSERT_EQ(QApplication::focusWidget(), form->Password());
+        QTest::keyClicks(form->Password(), codeOf(TAccessVariant::Standard));
+        QTest::keyClick(form->Password(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), form->OKBtn());
+        if (!ok) {
+            QTest::keyClick(form->OKBtn(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), form->CancelBtn());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(form->result(), ok ? 1 : 2) << (ok ? "OK" : "Cancel");
+        EXPECT_FALSE(form->isVisible());
+    }
+}
+
 TEST_F(PasswordDialogTest, CancelReturnsTwo)
 {
     auto form = make<TPasswordDialogForm>();

@@ -4,10 +4,13 @@
 #include "admin/gui/udlgWelcome.h"
 #include "Lib/ddv/uDMDDV.h"
 #include "Lib/ddv/uDMDDVHost.h"
+#include "Lib/gui/uCDVDBCtrls.h"
 #include "screens/maint/ufraCompany.h"
 #include "support/CompanyFixture.h"
 #include "support/GuiTestSupport.h"
+#include "platform/db/Schema.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -212,6 +215,74 @@ TEST_F(WelcomeTest, TheCompanyProfilesOwnRulesHoldNext)
         EXPECT_TRUE(w->btnNext->isEnabled());
     }
     EXPECT_EQ(companies(), 0);
+}
+
+// The company's ZIP code fills the city list, the city and the state by Company Maintenance's rules; the plate
+// fee, which the company keeps in its County column, stays as typed.
+TEST_F(WelcomeTest, TheZipFillsTheCityListTheCityAndTheStateButLeavesThePlateFee)
+{
+    const FieldDefList zipCodes{{"zipcode", ftString, 5, true}, {"city", ftString, 30, false},
+                                {"state", ftString, 2, false}, {"county", ftString, 30, false},
+                                {"zipseq", ftInteger, 0, false}};
+    CreateTable(session, Session::dbTbls, "ZipCodes.db", zipCodes, {});
+    CreateTable(session, Session::dbTbls, "Lookup.db",
+                {{"TableName", ftString, 20, true}, {"Code", ftString, 20, true}, {"Description", ftString, 60, false}},
+                {});
+    CreateTable(session, Session::dbTbls, "CITYLOOKUP.db",
+                {{"City", ftString, 30, false}, {"ZipCode", ftString, 5, false}, {"CityLookUp", ftString, 30, false}},
+                {});
+    session.ExecSQL(QStringLiteral("insert into ZipCodes values ('17101','HARRISBURG','PA','DAUPHIN',1),"
+                                   "('19464','POTTSTOWN','PA','MONTGOMERY',1),('19464','SANATOGA','PA','MONTGOMERY',2)"),
+                    {}, Session::dbTbls);
+    struct Case {
+        const char* zip;
+        QStringList cities;
+        const char* city;
+    };
+    for (const Case& c : {Case{"17101", {"HARRISBURG"}, "HARRISBURG"}, Case{"19464", {"POTTSTOWN", "SANATOGA"}, ""}}) {
+        auto w = OnCompanyPage();
+        TfraCompany& f = *w->fraCompany;
+        TypeInto(f.cedtPlate, QStringLiteral("12.50"));
+        TypeInto(f.edtZip, QLatin1String(c.zip));
+        QStringList listed;
+        for (int i = 0; i < f.cbxCity->count(); ++i)
+            listed << f.cbxCity->itemText(i);
+        EXPECT_EQ(listed, c.cities) << c.zip;
+        EXPECT_EQ(f.cbxCity->currentText(), QLatin1String(c.city)) << c.zip;
+        EXPECT_EQ(f.cbxState->currentText().left(2), QStringLiteral("PA")) << c.zip;
+        EXPECT_TRUE(f.cedtPlate->text().contains(QStringLiteral("12.50"))) << f.cedtPlate->text().toStdString();
+    }
+}
+
+// The clerk clicks Next and types the company with the keys alone: the company page opens on the name, whose
+// blank stays a blank, Enter moves on to the XOQ number, and the options page opens on its first control.
+TEST_F(WelcomeTest, EachPageOpensOnItsFirstControlAndEnterMovesOn)
+{
+    TdlgWelcome w(Host(), {}, ddv.get());
+    Shown(w);
+    EXPECT_EQ(QApplication::focusWidget(), w.btnNext);
+    QTest::mouseClick(w.btnNext, Qt::LeftButton);
+    ASSERT_EQ(w.pagMain->currentWidget(), w.shtCompany);
+    ASSERT_EQ(QApplication::focusWidget(), w.edtName1);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("A&B MOTORS"));
+    ASSERT_TRUE(w.isVisible()) << "the wizard closed while the name was typed";
+    EXPECT_EQ(w.edtName1->text(), QStringLiteral("A&B MOTORS"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), w.edtXOQCode);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("key00002"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(w.btnNext->isEnabled());
+    QTest::mouseClick(w.btnNext, Qt::LeftButton);
+    ASSERT_EQ(w.pagMain->currentWidget(), w.shtOptions);
+    EXPECT_TRUE(w.fraOptions->pcOptions->currentWidget()->isAncestorOf(QApplication::focusWidget()))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    // Enter on a button the clerk has moved to presses it.
+    w.btnBack->setFocus();
+    QTest::keyClick(w.btnBack, Qt::Key_Return);
+    EXPECT_EQ(w.pagMain->currentWidget(), w.shtCompany);
+    EXPECT_EQ(QApplication::focusWidget(), w.edtName1);
+    // The name takes the product's name characters, as on Company Maintenance.
+    EXPECT_EQ(w.KyxCore().SpecialChars(w.edtName1), app->NameKeys());
 }
 
 } // namespace

@@ -13,7 +13,8 @@ namespace
 
 TEST(CheckConfidAgreement, ServiceAnswerExemptionsAndLocalStateDecideInThatOrder)
 {
-    enum class Local { Never, Recent, YearOld };
+    // Recent: accepted a month ago by this clerk, who gave a name; RecentOther: by another user.
+    enum class Local { Never, Recent, RecentOther, YearOld };
     const struct {
         std::optional<const char*> status;
         TStationType station;
@@ -31,13 +32,17 @@ TEST(CheckConfidAgreement, ServiceAnswerExemptionsAndLocalStateDecideInThatOrder
         {std::nullopt, stFnI, ctDealer, Local::YearOld, TConfidAgreementOutcome::Shown},
         {"NOT FOUND", stTitleClerk, ctDealer, Local::Recent, TConfidAgreementOutcome::Reported},
         {std::nullopt, stRemoteTC, ctDealer, Local::Recent, TConfidAgreementOutcome::Reported},
+        // The service refuses an acceptance without a name: one the workstation cannot name is not sent.
+        {"NOT FOUND", stTitleClerk, ctDealer, Local::RecentOther, TConfidAgreementOutcome::NotReported},
     };
     const kyxtest::FixedClock clock;
     for (const auto& c : cases) {
         kyxtest::ScratchDir dir;
         TConfidAgreement local(dir.path(), clock.today());
         if (c.local != Local::Never)
-            local.RecordAcceptance(clock.now().addDays(c.local == Local::Recent ? -30 : -400));
+            local.RecordAcceptance(clock.now().addDays(c.local == Local::YearOld ? -400 : -30),
+                                   c.local == Local::RecentOther ? QStringLiteral("CLERK2") : QStringLiteral("clerk1"),
+                                   QStringLiteral("ANN OWNER"));
         TConfidAgreementQuery asked, reported;
         QString reportedDate;
         int shown = 0;
@@ -59,7 +64,7 @@ TEST(CheckConfidAgreement, ServiceAnswerExemptionsAndLocalStateDecideInThatOrder
         EXPECT_EQ(shown, c.outcome == TConfidAgreementOutcome::Shown ? 1 : 0);
         if (c.outcome == TConfidAgreementOutcome::Reported) {
             EXPECT_EQ(reportedDate, local.UCALastAceeptDate());
-            EXPECT_TRUE(reported.userName.isEmpty());
+            EXPECT_EQ(reported.userName, QStringLiteral("ANN OWNER"));
             EXPECT_EQ(reported.din, QStringLiteral("12345678"));
         } else {
             EXPECT_TRUE(reportedDate.isEmpty());
@@ -73,9 +78,12 @@ TEST(ConfidAgreement, AnAcceptanceIsStoredAndReadBackForTheCompany)
     TConfidAgreement before(dir.path());
     EXPECT_TRUE(before.PromptUserForAgree());
     const QDateTime when(QDate(2026, 3, 4), QTime(10, 0));
-    before.RecordAcceptance(when);
+    before.RecordAcceptance(when, QStringLiteral("CLERK1"), QStringLiteral("ANN OWNER"));
     TConfidAgreement after(dir.path(), QDate(2026, 12, 1));
     EXPECT_TRUE(after.UCAgreementAccepted());
+    EXPECT_EQ(after.AcceptedName(QStringLiteral("clerk1")), QStringLiteral("ANN OWNER"));
+    EXPECT_TRUE(after.AcceptedName(QStringLiteral("CLERK2")).isEmpty());
+    EXPECT_TRUE(after.AcceptedName(QString()).isEmpty());
     EXPECT_FALSE(after.PromptUserForAgree());
     EXPECT_EQ(after.UCALastAceeptDate(), QStringLiteral("03/04/2026"));
     TConfidAgreement yearLater(dir.path(), QDate(2027, 3, 6));

@@ -126,10 +126,10 @@ TEST(DldvTypeChange, TableOfParties)
     };
     const Case cases[] = {
         {1, "I", QStringLiteral("1111000000"), QStringLiteral("0111Y00000"), QString(), std::nullopt},
-        {1, "C", QStringLiteral("1111Y00000"), QStringLiteral("0111000000"), QStringLiteral("20261213"), std::nullopt},
+        {1, "C", QStringLiteral("1111Y00000"), QStringLiteral("0111000000"), QStringLiteral("12/13/2026"), std::nullopt},
         {1, "L", QStringLiteral("1111Y0"), QStringLiteral("0111000000"), std::nullopt, std::nullopt},
         {2, "I", QStringLiteral("1111"), QStringLiteral("1011000000"), QString(), QStringLiteral("Y")},
-        {2, "C", QStringLiteral("1111"), QStringLiteral("1011000000"), QStringLiteral("20261213"), std::nullopt},
+        {2, "C", QStringLiteral("1111"), QStringLiteral("1011000000"), QStringLiteral("12/13/2026"), std::nullopt},
         {3, "I", QStringLiteral("1111"), QStringLiteral("11010Y0000"), std::nullopt, std::nullopt},
         {3, "L", QStringLiteral("11110Y"), QStringLiteral("1101000000"), std::nullopt, std::nullopt},
         {4, "I", QStringLiteral("1111"), QStringLiteral("1110000000"), std::nullopt, QStringLiteral("Y")},
@@ -147,7 +147,7 @@ TEST(DldvCoOwnerDob, CStandsForToday)
 {
     const QDate today(2026, 12, 13);
     const std::pair<const char*, std::optional<QString>> cases[] = {
-        {"C", QStringLiteral("20261213")}, {"c", QStringLiteral("20261213")}, {" C ", QStringLiteral("20261213")},
+        {"C", QStringLiteral("12/13/2026")}, {"c", QStringLiteral("12/13/2026")}, {" C ", QStringLiteral("12/13/2026")},
         {"", std::nullopt},                {"CC", std::nullopt},             {"05/14/1980", std::nullopt},
         {"19800514", std::nullopt},
     };
