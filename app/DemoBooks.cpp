@@ -6,6 +6,8 @@
 #include "integration/udmdAWS.h"
 #include "integration/udmdAI.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <exception>
 
 bool DemoDealerPeersRun()
@@ -86,11 +88,24 @@ bool SetUpDemoWebSuite(TdmdAWS& data, int port)
     return true;
 }
 
-void SetUpDemoWebSuiteImport()
+void SetUpDemoWebSuiteImport(const QString& importPath, const QString& stateCode)
 {
     TKyxSettings settings;
-    if (!settings.GetImportExtension().trimmed().isEmpty())
+    const QString extension = settings.GetImportExtension().trimmed();
+    if (extension.isEmpty()) {
+        settings.SetImportExtension(QStringLiteral("ADP"));
+        settings.SetADPWebSuite(true);
+    } else if (extension.compare(QLatin1String("ADP"), Qt::CaseInsensitive) != 0 || !settings.GetADPWebSuite()) {
         return;
-    settings.SetImportExtension(QStringLiteral("ADP"));
-    settings.SetADPWebSuite(true);
+    }
+    if (!settings.GetImportXMLFile().isEmpty() || !settings.GetImportXSLTFile().isEmpty())
+        return;
+    // The recovered deals are read by the XML road through the map file and style sheet that ship for them.
+    const QDir folder(importPath);
+    const QString map = folder.filePath(stateCode + QStringLiteral("_ADP.ltm"));
+    const QString style = folder.filePath(stateCode + QStringLiteral("_ADP.xslt"));
+    if (!QFileInfo::exists(map) || !QFileInfo::exists(style))
+        return;
+    settings.SetImportXMLFile(map);
+    settings.SetImportXSLTFile(style);
 }

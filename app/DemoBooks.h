@@ -49,6 +49,8 @@ int DemoWebSuitePort();
 bool SetUpDemoWebSuite(TdmdAWS& data, int port);
 
 // Makes the workstation's file import the ADP web suite's (extension ADP, the web suite checked) when no file
-// import is configured yet, so that Options' "File Import" recovers deals from the demo's peer. The import the
-// workstation runs stays as it is.
-void SetUpDemoWebSuiteImport();
+// import is configured yet, so that Options' "File Import" recovers deals from the demo's peer; and, where the
+// web suite is the file import and no XML road is set, sets the map file and style sheet that ship in importPath
+// for the recovered deals (<state>_ADP.ltm, <state>_ADP.xslt), so that Get Deals brings them into the list.
+// The import the workstation runs stays as it is.
+void SetUpDemoWebSuiteImport(const QString& importPath, const QString& stateCode);

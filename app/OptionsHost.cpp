@@ -113,16 +113,6 @@ void InterfacesOff(TCustomKYXApplication* app, const TdmDataDictionary* dictiona
     }
 }
 
-// The web-suite settings follow the clerk's "ADP Web Suite Import" choice, whether or not its page was opened.
-void WebSuiteChosen(TCustomKYXApplication* app, const TdmDataDictionary* dictionary, bool chosen)
-{
-    try {
-        TdmdAWS(ProgramWebSuiteEnvironment(app, dictionary)).SetEnabled(chosen);
-    } catch (const std::exception& e) {
-        MessageDlg(QString::fromLocal8Bit(e.what()), mtError, mbOK);
-    }
-}
-
 QWidget* WebSuitePage(TCustomKYXApplication* app, const TdmDataDictionary* dictionary, QWidget* parent)
 {
     auto* page = new TOwningPage<TdmdAWS>(
@@ -183,7 +173,6 @@ TOptionsHost ProgramOptionsHost(TCustomKYXApplication* app, const TMainWindowLin
     // The integration pages edit the current company's tables: without a company there are none.
     if (app != nullptr && app->HasCompany() && host.session != nullptr) {
         host.webSuitePage = Lazy([app, dictionary](QWidget* parent) { return WebSuitePage(app, dictionary, parent); });
-        host.webSuiteChosen = [app, dictionary](bool chosen) { WebSuiteChosen(app, dictionary, chosen); };
         host.adpPage = Lazy([app, mainWindow, dictionary, webServices](QWidget* parent) {
             return AccountingPage(TfraAIOptions::Kind::Adp, app, mainWindow, dictionary, webServices, parent);
         });

@@ -228,7 +228,7 @@ void TdmdParent::PrepareDemo(TCustomKYXApplication& app)
                          QStringLiteral("TdmdParent.Login"));
         if (peers) {
             SetUpDemoDirectImport(app.GetCompany()->XOQCode());
-            SetUpDemoWebSuiteImport();
+            SetUpDemoWebSuiteImport(app.ImportPath(), app.StateCode());
         }
     }
     if (app.HasCompany() && DemoDealerPeersRun())

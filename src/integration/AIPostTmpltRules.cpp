@@ -28,6 +28,12 @@ bool Given(const QString& s)
     return !s.trimmed().isEmpty();
 }
 
+// The column holds a number, so an empty choice may have been stored as 0: that is no record source either.
+bool SourceChosen(const QString& recSource)
+{
+    return Given(recSource) && recSource.trimmed() != QLatin1String("0");
+}
+
 // Two decimals from a whole number of cents.
 QString FromCents(qint64 cents, bool negative)
 {
@@ -70,10 +76,10 @@ TDefControls DefinitionEnabled(const TDefinitionRow& r)
     on[dcUse] = true;
     on[dcDescription] = use;
     on[dcRecSource] = useAndDesc;
-    on[dcFieldNo] = on[dcRecSource] && Given(r.recSource);
+    on[dcFieldNo] = on[dcRecSource] && SourceChosen(r.recSource);
     on[dcStartPos] = on[dcEndPos] = on[dcFieldNo] && Given(r.recFieldNo);
     on[dcDataFormat] = useAndDesc && (r.elementType == QLatin1String("Amount") || r.elementType == QLatin1String("Date"));
-    on[dcOutput] = on[dcRecSource] && !Given(r.recSource);
+    on[dcOutput] = on[dcRecSource] && !SourceChosen(r.recSource);
     on[dcCharacteristics] = useAndDesc;
     return on;
 }
@@ -157,7 +163,7 @@ QString NormaliseAmount(const QString& text)
 
 std::optional<QString> OutputFromDescription(const TDefinitionRow& r)
 {
-    if (Given(r.constantText) || Given(r.recSource))
+    if (Given(r.constantText) || SourceChosen(r.recSource))
         return std::nullopt;
     if (r.elementType == QLatin1String("Amount"))
         return NormaliseAmount(r.displayDescription);

@@ -59,7 +59,7 @@ bool TdmdAWS::GetEnabled()
     if (!m_env.Session->TableExists(m_env.Database, AdpWebSuite))
         return false;
     VerifyTableExists();
-    return Settings().Enabled;
+    return true;
 }
 
 QString TdmdAWS::Clear(const QVariant& stored) const
@@ -119,15 +119,6 @@ void TdmdAWS::SaveSettings(const TAWSSettingsRow& s)
          {s.Enabled ? 1 : 0, s.LoginName.toUpper(), Enciphered(s.LoginPassword), s.HostDmsIpAddress.toUpper(), s.TimeOut,
           s.ProductName, s.ProductServerName, Enciphered(s.ProductServerPassword), s.PortNumber});
     work.Commit();
-}
-
-void TdmdAWS::SetEnabled(bool enabled)
-{
-    TAWSSettingsRow row = Settings();
-    if (row.Enabled == enabled)
-        return; // a table without its row reads as off, as a new row starts
-    row.Enabled = enabled;
-    SaveSettings(row);
 }
 
 QList<TAWSGroup> TdmdAWS::Groups()

@@ -46,13 +46,12 @@ public:
 
     // Makes the three tables when missing.
     void VerifyTableExists();
-    // The settings table exists (it is then made ready) and its row is enabled.
+    // The settings table exists (the three tables are then made ready). The row's Enabled is kept as stored and
+    // decides nothing: whether deals are recovered is the workstation's choice ("ADPWebSuite"), for every company.
     bool GetEnabled();
     // The settings row (a new one with its defaults when the table holds none).
     TAWSSettingsRow Settings();
     void SaveSettings(const TAWSSettingsRow& row);
-    // Turns the recovery on or off, the row's other values kept (a new row takes its defaults); nothing is written when it stands so already.
-    void SetEnabled(bool enabled);
 
     QList<TAWSGroup> Groups();
     qint64 AddGroup(const QString& name);

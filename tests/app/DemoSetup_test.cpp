@@ -8,6 +8,7 @@
 #include "Lib/encryption/CDVEncBase.h"
 #include "integration/udmdAWS.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -237,14 +238,42 @@ TEST_F(DemoSetupTest, TheWebSuiteIsTheFileImportOnlyWhereNoneIsConfigured)
     Start();
     TKyxSettings settings;
     SetUpDemoDirectImport(kDemoCompanyCode);
-    SetUpDemoWebSuiteImport();
+    SetUpDemoWebSuiteImport(app->ImportPath(), app->StateCode());
     EXPECT_EQ(settings.GetImportExtension(), QStringLiteral("ADP"));
     EXPECT_TRUE(settings.GetADPWebSuite());
     EXPECT_EQ(settings.GetImportDUQType(), QStringLiteral("D"));
 
     settings.SetImportExtension(QStringLiteral("DMS"));
     settings.SetADPWebSuite(false);
-    SetUpDemoWebSuiteImport();
+    SetUpDemoWebSuiteImport(app->ImportPath(), app->StateCode());
     EXPECT_EQ(settings.GetImportExtension(), QStringLiteral("DMS"));
     EXPECT_FALSE(settings.GetADPWebSuite());
+}
+
+// The recovered deals are read by the XML road through the map file and style sheet shipped for them; a road the
+// workstation set itself stays, and so does a folder without those files.
+TEST_F(DemoSetupTest, TheWebSuiteImportReadsTheRecoveredDealsThroughTheShippedMapAndStyleSheet)
+{
+    Start();
+    TKyxSettings settings;
+    const QString folder = app->ImportPath();
+    QDir().mkpath(folder);
+    for (const char* name : {"PA_ADP.ltm", "PA_ADP.xslt"}) {
+        QFile file(QDir(folder).filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("shipped");
+    }
+    SetUpDemoWebSuiteImport(folder, QStringLiteral("PA"));
+    EXPECT_EQ(settings.GetImportXMLFile(), QDir(folder).filePath(QStringLiteral("PA_ADP.ltm")));
+    EXPECT_EQ(settings.GetImportXSLTFile(), QDir(folder).filePath(QStringLiteral("PA_ADP.xslt")));
+
+    settings.SetImportXSLTFile(QStringLiteral("/dealer/own.xslt"));
+    settings.SetImportXMLFile(QString());
+    SetUpDemoWebSuiteImport(folder, QStringLiteral("PA"));
+    EXPECT_EQ(settings.GetImportXSLTFile(), QStringLiteral("/dealer/own.xslt"));
+    EXPECT_EQ(settings.GetImportXMLFile(), QString());
+
+    settings.SetImportXSLTFile(QString());
+    SetUpDemoWebSuiteImport(folder + QStringLiteral("elsewhere/"), QStringLiteral("PA"));
+    EXPECT_EQ(settings.GetImportXSLTFile(), QString());
 }

@@ -31,6 +31,7 @@ TEST(AIPostTmpltRules, DefinitionControlsOpenOneAfterTheOther)
         {Def("", ""), {true, false, false, false, false, false, false, false, false}},
         {Def("Misc", ""), {true, true, false, false, false, false, false, false, false}},
         {Def("Misc", "Stock"), {true, true, true, false, false, false, false, true, true}},
+        {Def("Misc", "Stock", "0"), {true, true, true, false, false, false, false, true, true}},
         {Def("Date", "Sold", "1"), {true, true, true, true, false, false, true, false, true}},
         {Def("Amount", "Cash", "1", "3.13"), {true, true, true, true, true, true, true, false, true}},
         {locked, {}},
@@ -44,6 +45,8 @@ TEST(AIPostTmpltRules, RequiredDefinitionFields)
 {
     EXPECT_EQ(DefinitionMissing(Def("Qualifier", "X", "", "")), (QList<TDefControl>{dcUse, dcOutput}));
     EXPECT_EQ(DefinitionMissing(Def("Misc", "Stock", "1", "0.5")), (QList<TDefControl>{dcFieldNo}));
+    // A record source stored as 0 is none: the output value is asked for, not a field number.
+    EXPECT_EQ(DefinitionMissing(Def("Misc", "Stock", "0")), (QList<TDefControl>{dcOutput}));
     TDefinitionRow positions = Def("Misc", "Stock", "1", "3.13");
     positions.startPos = QStringLiteral("9");
     EXPECT_EQ(DefinitionMissing(positions), (QList<TDefControl>{dcEndPos}));
@@ -69,6 +72,7 @@ TEST(AIPostTmpltRules, AmountOutputKeepsItsValue)
     EXPECT_EQ(OutputFromDescription(Def("Amount", "12.5")), QStringLiteral("12.50"));
     EXPECT_EQ(OutputFromDescription(Def("Misc", "Stock")), QStringLiteral("Stock"));
     EXPECT_EQ(OutputFromDescription(Def("Misc", "Stock", "1")), std::nullopt);
+    EXPECT_EQ(OutputFromDescription(Def("Misc", "Stock", "0")), QStringLiteral("Stock"));
 }
 
 TEST(AIPostTmpltRules, PositionsFormatsAndRefusals)

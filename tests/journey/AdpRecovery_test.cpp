@@ -1,7 +1,9 @@
-// Deals fetched from the dealer's ADP web suite: the clerk turns the web-suite import on in Options and fills in
-// its page (host address, time-out, a group), imports from the registration list, types two deal numbers into
-// "ADP Recover Deal Records" and sends them; one is found and lands scrambled in the import folder, the other is
-// reported as not found. The web suite is hostsim's simulated peer, a process of its own.
+// Deals fetched from the dealer's ADP web suite: the clerk turns the web-suite import on in Options, fills in its
+// page (host address, time-out, a group) and names the map file and style sheet that ship for the recovered deals,
+// imports from the registration list, types two deal numbers into "ADP Recover Deal Records" and sends them; one
+// is found and lands scrambled in the import folder, the other is reported as not found. Closing the window, the
+// import reads the recovered deal and offers it; the clerk imports it and it is on the registration list with its
+// values. The web suite is hostsim's simulated peer, a process of its own.
 #include "JourneyDeal.h"
 
 #include "Lib/dictionary/uDMDataDictionary.h"
@@ -10,12 +12,14 @@
 #include "platform/db/Session.h"
 
 #include <QCheckBox>
+#include <QTreeWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <algorithm>
+#include <iostream>
 
 namespace
 {
@@ -48,7 +52,9 @@ TEST(AdpRecovery, TheClerkRecoversDealsIntoTheImportFolder)
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[APPLICATION]\r\nImportExtension=ADP\r\nImportDir=" + folder.toLocal8Bit() + "/\r\n");
     }
-    QStringList typed, statuses;
+    QStringList typed, statuses, offered;
+    QString line;
+    bool adp7 = false;
     bool pageShown = false;
     ws.Run([&](TfrmParent& main) {
         // The port is the vendor's and the clerk cannot type it (it stays behind asterisks); the simulated suite
@@ -67,7 +73,7 @@ TEST(AdpRecovery, TheClerkRecoversDealsIntoTheImportFolder)
         TAWSSettingsRow row = data.Settings();
         row.PortNumber = QString::number(port);
         data.SaveSettings(row);
-        ASSERT_FALSE(data.GetEnabled());
+        const QString shipped = main.KyxCore().Application()->ImportPath();
 
         ws.Modals().Expect(QStringLiteral("frmOptions"), {}, [&](QWidget* w) {
             Click(w->findChild<QCheckBox*>(QStringLiteral("chkADPWebSuite")));
@@ -80,6 +86,13 @@ TEST(AdpRecovery, TheClerkRecoversDealsIntoTheImportFolder)
             Type(page->findChild<QLineEdit*>(QStringLiteral("dbedTimeOut")), QStringLiteral("5"));
             Click(page->findChild<QPushButton*>(QStringLiteral("AddBtn")));
             TypeDeal(page->findChild<QTableWidget*>(QStringLiteral("AdpGroupsDisplayGrid")), QStringLiteral("SALES"));
+            Type(w->findChild<QLineEdit*>(QStringLiteral("edtImportXMLFile")), shipped + QStringLiteral("PA_ADP.ltm"));
+            Type(w->findChild<QLineEdit*>(QStringLiteral("edtImportXSLTFile")), shipped + QStringLiteral("PA_ADP.xslt"));
+            auto* showList = w->findChild<QCheckBox*>(QStringLiteral("chkShowImportReg"));
+            ASSERT_NE(showList, nullptr);
+            ASSERT_TRUE(showList->isEnabled()) << "a style sheet offers the pick list";
+            if (!showList->isChecked())
+                Click(showList);
             Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
         });
         main.findChild<QAction*>(QStringLiteral("actOptions"))->trigger();
@@ -98,7 +111,22 @@ TEST(AdpRecovery, TheClerkRecoversDealsIntoTheImportFolder)
             WaitFor([grid] { return grid->item(grid->rowCount() - 1, 1)->text() != QLatin1String("Unsent"); }, 20000);
             for (int r = 0; r < grid->rowCount(); ++r)
                 statuses << grid->item(r, 1)->text();
+            QFile file(folder + QStringLiteral("/1001.adp"));
+            if (file.open(QIODevice::ReadOnly))
+                line = QString::fromLatin1(ScrambleAdp(file.readAll(), *AdpKeyFromSetting(DefaultAdpKeySetting())));
+            adp7 = QFile::exists(folder + QStringLiteral("/AB7.adp"));
             Click(w->findChild<QWidget*>(QStringLiteral("ExitBtn")));
+        });
+        ws.Modals().Expect(QStringLiteral("dlgImportXML"), {}, [&offered](QWidget* w) {
+            auto* deals = w->findChild<QTreeWidget*>(QStringLiteral("lvImport"));
+            ASSERT_NE(deals, nullptr);
+            for (int i = 0; i < deals->topLevelItemCount(); ++i)
+                offered << deals->topLevelItem(i)->text(0);
+            Focus(deals);
+            for (int i = 0; i < deals->topLevelItemCount(); ++i)
+                deals->topLevelItem(i)->setSelected(deals->topLevelItem(i)->text(0) == QLatin1String("1001"));
+            Click(w->findChild<QWidget*>(QStringLiteral("btnImport")));
+            Click(w->findChild<QWidget*>(QStringLiteral("btnExit")));
         });
         ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
         DealDesk desk(ws, main);
@@ -114,19 +142,36 @@ TEST(AdpRecovery, TheClerkRecoversDealsIntoTheImportFolder)
             Click(button);
         else
             import->trigger();
-        WaitFor([&] { return !statuses.isEmpty(); }, 30000);
+        WaitFor([&] { return !desk.Row(QStringLiteral("1001")).isEmpty(); }, 30000);
         QTest::qWait(300);
     });
+    std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
     EXPECT_TRUE(pageShown) << "checking the web-suite import shows its page";
     EXPECT_EQ(typed, (QStringList{QStringLiteral("1001"), QStringLiteral("AB7")}));
     EXPECT_EQ(statuses, (QStringList{QStringLiteral("Registration deal successfully recovered"),
                                      QStringLiteral("Registration deal was not found in any ADP group")}));
-    QFile file(folder + QStringLiteral("/1001.adp"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString line = QString::fromLatin1(ScrambleAdp(file.readAll(), *AdpKeyFromSetting(DefaultAdpKeySetting())));
     EXPECT_TRUE(line.startsWith(QStringLiteral("\"1001\",\"1HGCM82633A004352\",\"2024\",\"HONDA\""))) << line.toStdString();
     EXPECT_TRUE(line.contains(QStringLiteral("\"I\",\"SMITH JR\",\"JOHN\",\"A\",\"100 MARKET ST\""))) << line.toStdString();
-    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/AB7.adp")));
+    EXPECT_FALSE(adp7);
+    // The import offered the recovered deal, and the clerk's pick is on the registration list with its values.
+    EXPECT_EQ(offered, QStringList{QStringLiteral("1001")});
+    const QString regt = ws.DatabaseWith(QStringLiteral("Regt"));
+    const auto rows = Rows(regt, QStringLiteral("SELECT * FROM Regt WHERE Control = ?"), {QStringLiteral("1001")});
+    ASSERT_EQ(rows.size(), 1);
+    const QVariantMap& deal = rows.first();
+    const std::pair<const char*, const char*> stored[] = {
+        {"VehVIN", "1HGCM82633A004352"}, {"Own1Type", "I"},
+        {"Own1LastName", "SMITH JR"},    {"Own1FirstName", "JOHN"}, {"OwnA1MiddleName", "A"},
+        {"OwnAddress1", "100 MARKET ST"}, {"OwnCity", "HARRISBURG"}, {"OwnState", "PA"},
+        {"OwnZIP", "17101"},             {"Own2LastName", "SMITH"}, {"Own2FirstName", "MARY"},
+        {"Lien1LastName", "KEYSTONE AUTO FINANCE F77"},             {"MsgInd", "ADPX"}};
+    for (const auto& [column, value] : stored)
+        EXPECT_EQ(deal.value(QLatin1String(column)).toString().toStdString(), value) << column;
+    // Make and year are the VIN's, as decoded when the deal was stored (the deal file's own are staged).
+    EXPECT_FALSE(deal.value(QStringLiteral("VehMake")).toString().isEmpty());
+    EXPECT_EQ(Normal(deal.value(QStringLiteral("NotaryDate")), Stored::Date).toStdString(), "2026-03-05");
+    EXPECT_EQ(Normal(deal.value(QStringLiteral("Warranty")), Stored::Money).toStdString(), "28450.00");
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/1001.adp"))) << "the import consumed the recovered file";
     const QString log = QString::fromUtf8(peerDir.read(QStringLiteral("aws.log")));
     EXPECT_TRUE(log.contains(QStringLiteral("GetSet VehicleSales SALES WITH ID = \"1001\" ||1"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("GetSet VehicleSales SALES WITH ID = \"AB7\" ||1")));

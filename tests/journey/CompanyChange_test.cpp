@@ -9,6 +9,8 @@
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 
+#include <QCheckBox>
+#include <QPushButton>
 #include <QTableView>
 #include <iostream>
 
@@ -348,6 +350,55 @@ TEST(CompanyChange, DealAndInquiryKeptInTheCompanyChangedToAndTheFirstShownAgain
     EXPECT_TRUE(listedInSecond[0].contains(QStringLiteral("ABBOTT"))) << listedInSecond[0].toStdString();
     ASSERT_EQ(listedAfterReturn.size(), 1) << listedAfterReturn.join(u'|').toStdString();
     EXPECT_TRUE(listedAfterReturn[0].contains(QStringLiteral("CLERKSON"))) << "back in the first company its deal is not shown";
+}
+
+// The workstation's ADP web-suite import serves every company on it: the clerk checks it in Options in the first
+// company, changes to the second company and gets deals there too; the recovery window opens in both companies,
+// not only in the one whose Options were saved.
+TEST(CompanyChange, TheWebSuiteImportChosenInOneCompanyRecoversInTheSecondToo)
+{
+    Workstation ws;
+    const QString folder = ws.Scratch(QStringLiteral("dms"));
+    QDir().mkpath(folder);
+    QDir().mkpath(ws.DataRoot());
+    {
+        QFile ini(ws.DataRoot() + QStringLiteral("/XOCONFIG.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[APPLICATION]\r\nImportExtension=ADP\r\nImportDir=" + folder.toLocal8Bit() + "/\r\n");
+    }
+    QStringList recoveredIn;
+    const int code = ws.Run([&](TfrmParent& main) {
+        ws.Modals().Expect(QStringLiteral("frmOptions"), {}, [](QWidget* w) {
+            Click(w->findChild<QCheckBox*>(QStringLiteral("chkADPWebSuite")));
+            Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
+        });
+        main.findChild<QAction*>(QStringLiteral("actOptions"))->trigger();
+        QTest::qWait(100);
+        AddSecondCompany(main);
+        ws.Modals().Expect(QStringLiteral("dlgAWSRecover"), {}, [&recoveredIn, &main](QWidget* w) {
+            recoveredIn << ActiveCompany(main);
+            Click(w->findChild<QWidget*>(QStringLiteral("ExitBtn")));
+        }, 2);
+        ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
+        const auto getDeals = [&] {
+            DealDesk desk(ws, main);
+            QWidget* list = desk.OpenList();
+            ASSERT_NE(list, nullptr);
+            list->findChild<QAction*>(QStringLiteral("actImport"))->trigger();
+            QTest::qWait(200);
+            main.MdiArea()->closeAllSubWindows();
+            QTest::qWait(200);
+        };
+        const QString first = ActiveCompany(main);
+        getDeals();
+        ChangeCompany(ws, main, kSecondCompany, QStringLiteral("CLERK2"));
+        ASSERT_EQ(ActiveCompany(main), kSecondCompany);
+        getDeals();
+        EXPECT_EQ(recoveredIn.join(u'|').toStdString(), (first + u'|' + kSecondCompany).toStdString())
+            << "the recovery window opens in the companies it was got in";
+    });
+    EXPECT_EQ(code, TProgramBlock::kExitOk);
+    std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
 }
 
 } // namespace

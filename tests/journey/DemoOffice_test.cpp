@@ -2,7 +2,7 @@
 // in a demo folder, the simulated host with its agreement service, the ADP peer and the web suite), then every
 // menu item, every navigation button and every entry of the Reports window opened once. Each opens a window or
 // does its work, and no box blames a missing setting, the internet, or the version. Then a deal is recovered from
-// the demo's web suite, as the README tells the clerk.
+// the demo's web suite and imported, as the README tells the clerk.
 #include "JourneyDeal.h"
 
 #include <QListWidget>
@@ -296,10 +296,13 @@ TEST(DemoOffice, EveryMenuItemButtonAndReportOfTheDemoOpens)
         qunsetenv(name);
     EXPECT_EQ(code, TProgramBlock::kExitOk);
     std::cout << "Opened:\n  " << report.join(QStringLiteral("\n  ")).toStdString() << std::endl;
-    // The demo's web suite found the deal, and it lies in the workstation's import folder.
+    // The demo's web suite found the deal, and the import read it from the workstation's import folder onto the
+    // registration list.
     EXPECT_EQ(recovered, QStringList{QStringLiteral("Registration deal successfully recovered")});
-    const QString imported = QFileInfo(ws.DataRoot()).path() + QStringLiteral("/XoqImport/1001.adp");
-    EXPECT_GT(QFileInfo(imported).size(), 0) << imported.toStdString();
+    const auto deal = Rows(ws.DatabaseWith(QStringLiteral("Regt")),
+                           QStringLiteral("SELECT Own1LastName FROM Regt WHERE Control = ?"), {QStringLiteral("1001")});
+    ASSERT_EQ(deal.size(), 1) << "the recovered deal is not on the registration list";
+    EXPECT_EQ(deal.first().value(QStringLiteral("Own1LastName")).toString().toStdString(), "SMITH JR");
     for (const QString& line : report) {
         EXPECT_FALSE(line.endsWith(QStringLiteral("(nothing)"))) << line.toStdString();
         for (const QString& blame : kBlames)

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <iostream>
 
 namespace
@@ -212,6 +213,45 @@ TEST(Options, TheStationGridTakesANewStationInCapitals)
     ASSERT_GE(stored.size(), 2) << stored.join(u' ').toStdString();
     EXPECT_TRUE(stored.first().startsWith(QStringLiteral("THIS STATION/"))) << stored.join(u' ').toStdString();
     EXPECT_EQ(stored.last(), QStringLiteral("FRONT DESK/FD000002"));
+}
+
+// A fresh company's posting-template definitions, reached from the ADP page of the Options: the editor opens over
+// the shipped definitions and closes with OK, and again with Esc, without asking for anything.
+TEST(Options, TheShippedPostingDefinitionsCloseWithOkAndWithEsc)
+{
+    Workstation ws;
+    QStringList closed;
+    const auto closeWith = [&closed](bool ok) {
+        return [&closed, ok](QWidget* w) {
+            auto* grid = w->findChild<QTableWidget*>(QStringLiteral("dbgPostTmpltDefLines"));
+            EXPECT_TRUE(grid != nullptr && grid->rowCount() > 10) << "the shipped definitions are listed";
+            if (ok)
+                Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
+            else
+                Key(w, Qt::Key_Escape);
+            closed << (ok ? QStringLiteral("OK") : QStringLiteral("Esc")) + (w->isVisible() ? QStringLiteral(" (still open)") : QString());
+        };
+    };
+    const int code = ws.Run([&](TfrmParent& main) {
+        ws.Modals().Expect(QStringLiteral("frmAIPostTmpltDef"), {}, closeWith(true));
+        ws.Modals().Expect(QStringLiteral("frmAIPostTmpltDef"), {}, closeWith(false));
+        ws.Modals().Expect(QStringLiteral("frmOptions"), {}, [](QWidget* w) {
+            Click(w->findChild<QRadioButton*>(QStringLiteral("rbAcctInterface1")));
+            QTest::qWait(100);
+            for (int i = 0; i < 2; ++i) {
+                Click(Find<QRadioButton>(QStringLiteral("rbDefinitions")));
+                Click(Find<QPushButton>(QStringLiteral("btnUpdate")));
+                QTest::qWait(100);
+            }
+            Click(w->findChild<QPushButton*>(QStringLiteral("btnCancel")));
+        });
+        OptionsAction(main)->trigger();
+        QTest::qWait(100);
+    });
+    EXPECT_EQ(code, TProgramBlock::kExitOk);
+    EXPECT_EQ(closed, (QStringList{QStringLiteral("OK"), QStringLiteral("Esc")}));
+    EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("All required fields must be entered.")), 0);
+    EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
 }
 
 } // namespace

@@ -243,6 +243,9 @@ void DoAWSRecover(TCustomKYXApplication* app, const TdmDataDictionary* dictionar
     if (app == nullptr || app->DatabaseSession() == nullptr)
         return;
     TdmdAWS data(ProgramWebSuiteEnvironment(app, dictionary));
+    // The workstation chose the web suite for every company it serves: a company without its web-suite tables
+    // gets them, and the window's statuses tell the clerk what the company still lacks (its groups).
+    data.VerifyTableExists();
     if (!data.GetEnabled())
         return;
     if (!AdpKeyFromSetting(app->GetAdpFileKey())) {

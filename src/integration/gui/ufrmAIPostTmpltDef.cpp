@@ -4,14 +4,17 @@
 #include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -57,6 +60,34 @@ TDefinitionRow RowOf(const TAIRow& r)
     return d;
 }
 
+// The keys of the editor's lists: Down opens the list, Backspace and Delete clear the choice (which then counts as
+// the list left with nothing chosen).
+class TComboKeys : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = qobject_cast<QComboBox*>(watched);
+        if (box == nullptr || event->type() != QEvent::KeyPress || !box->isEnabled())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        if (key->key() == Qt::Key_Down) {
+            box->showPopup();
+            return true;
+        }
+        if (key->key() != Qt::Key_Backspace && key->key() != Qt::Key_Delete)
+            return false;
+        box->setCurrentIndex(box->count() > 0 && box->itemText(0).isEmpty() ? 0 : -1);
+        emit box->activated(box->currentIndex());
+        return true;
+    }
+};
+
 } // namespace
 
 TfrmAIPostTmpltDef::TfrmAIPostTmpltDef(TdmdAI& data, QWidget* parent) : QDialog(parent), m_data(data)
@@ -66,6 +97,7 @@ TfrmAIPostTmpltDef::TfrmAIPostTmpltDef(TdmdAI& data, QWidget* parent) : QDialog(
     BuildGrid();
     QGroupBox* group = BuildDefinition();
     ConnectDefinition();
+    WatchComboKeys();
     QHBoxLayout* buttons = BuildButtons();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(dbgPostTmpltDefLines, 1);
@@ -73,6 +105,32 @@ TfrmAIPostTmpltDef::TfrmAIPostTmpltDef(TdmdAI& data, QWidget* parent) : QDialog(
     layout->addLayout(buttons);
     resize(900, 640);
     ReadRows(0);
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget* from, QWidget* to) { FocusMoved(from, to); });
+}
+
+TfrmAIPostTmpltDef::~TfrmAIPostTmpltDef()
+{
+    // The children go before this object's connections do: no focus move of theirs may reach a half-gone form.
+    disconnect(m_focusWatch);
+}
+
+void TfrmAIPostTmpltDef::WatchComboKeys()
+{
+    auto* keys = new TComboKeys(this);
+    for (QComboBox* box : {cbDefTmpltUse, dbcDefRecSrc, dbcDefStartPos, dbcDefEndPos, dbcDefDataFormat})
+        box->installEventFilter(keys);
+}
+
+// Leaving the definition for another control of this form is a checkpoint. A button is checked when it is
+// pressed ("&Add" and "&OK" run the checkpoint themselves): a click enters and presses it at once, and one refusal
+// is enough.
+void TfrmAIPostTmpltDef::FocusMoved(QWidget* from, QWidget* to)
+{
+    if (m_checking || from == nullptr || to == nullptr || to->window() != this || qobject_cast<QAbstractButton*>(to))
+        return;
+    if (grpDefinition->isAncestorOf(from) && !grpDefinition->isAncestorOf(to))
+        Checkpoint();
 }
 
 void TfrmAIPostTmpltDef::BuildGrid()
@@ -97,6 +155,8 @@ void TfrmAIPostTmpltDef::BuildGrid()
 QGroupBox* TfrmAIPostTmpltDef::BuildDefinition()
 {
     auto* group = new QGroupBox(QStringLiteral("Definition"));
+    group->setObjectName(QStringLiteral("grpDefinition"));
+    grpDefinition = group;
     auto* form = new QFormLayout(group);
     lblVersion = new QLabel;
     lblHostVersion = new QLabel;
@@ -218,10 +278,15 @@ void TfrmAIPostTmpltDef::ReadRows(qint64 select)
     if (m_current >= 0)
         dbgPostTmpltDefLines->setCurrentCell(m_current, 0);
     m_filling = false;
+    ShowStamp();
+    ShowCurrent();
+}
+
+void TfrmAIPostTmpltDef::ShowStamp()
+{
     const auto stamp = m_data.Stamp(TdmdAI::AIPostTmpltDef);
     lblVersion->setText(stamp ? QString::number(stamp->first) : QString());
     lblHostVersion->setText(stamp ? QString::number(stamp->second) : QString());
-    ShowCurrent();
 }
 
 void TfrmAIPostTmpltDef::ShowCurrent()
@@ -297,14 +362,27 @@ bool TfrmAIPostTmpltDef::RequiredGiven()
 {
     if (m_current < 0 || DefinitionMissing(Current()).isEmpty())
         return true;
+    const QScopedValueRollback<bool> checking(m_checking, true);
     MessageDlg(kRequiredMissing, mtError, mbOK);
     cbDefTmpltUse->setFocus();
     return false;
 }
 
-void TfrmAIPostTmpltDef::Add()
+bool TfrmAIPostTmpltDef::Checkpoint()
 {
     if (!RequiredGiven())
+        return false;
+    if (m_changed) {
+        m_data.UpdateVersion(TdmdAI::AIPostTmpltDef);
+        m_changed = false;
+        ShowStamp();
+    }
+    return true;
+}
+
+void TfrmAIPostTmpltDef::Add()
+{
+    if (!Checkpoint())
         return;
     const qint64 id = m_data.Append(TdmdAI::AIPostTmpltDef, {});
     m_changed = true;
@@ -332,13 +410,8 @@ void TfrmAIPostTmpltDef::Delete()
 
 void TfrmAIPostTmpltDef::done(int result)
 {
-    if (!RequiredGiven())
-        return;
-    if (m_changed) {
-        m_data.UpdateVersion(TdmdAI::AIPostTmpltDef);
-        m_changed = false;
-    }
-    QDialog::done(result);
+    if (Checkpoint())
+        QDialog::done(result);
 }
 
 void EditPostingTemplateDefinitions(TdmdAI& data, QWidget* parent)

@@ -1,7 +1,8 @@
 #pragma once
 // "Define Posting Template Definition": the element definitions of the posting templates in a read-only grid,
 // the current one's fields below it. Each field is stored as it is left; the controls open and turn yellow by
-// the definition rules; a protected definition cannot be changed; closing re-stamps a changed table.
+// the definition rules; a protected definition cannot be changed. Leaving the definition, entering "&Add",
+// "&OK" and closing refuse a definition that misses a required field and otherwise re-stamp a changed table.
 #include "integration/AIPostTmpltRules.h"
 #include "integration/udmdAI.h"
 
@@ -20,8 +21,10 @@ class TfrmAIPostTmpltDef : public QDialog
 {
 public:
     explicit TfrmAIPostTmpltDef(TdmdAI& data, QWidget* parent = nullptr);
+    ~TfrmAIPostTmpltDef() override;
 
     QTableWidget* dbgPostTmpltDefLines = nullptr;
+    QGroupBox* grpDefinition = nullptr;
     QLabel *lblVersion = nullptr, *lblHostVersion = nullptr;
     QComboBox *cbDefTmpltUse = nullptr, *dbcDefRecSrc = nullptr, *dbcDefStartPos = nullptr, *dbcDefEndPos = nullptr,
               *dbcDefDataFormat = nullptr;
@@ -39,6 +42,8 @@ private:
     void BuildGrid();
     QGroupBox* BuildDefinition();
     void ConnectDefinition();
+    void WatchComboKeys();
+    void FocusMoved(QWidget* from, QWidget* to);
     void RecordSourceLeft();
     QHBoxLayout* BuildButtons();
     void ReadRows(qint64 select);
@@ -49,6 +54,10 @@ private:
     void Add();
     void Delete();
     bool RequiredGiven();
+    // What leaving the definition, entering "&Add" and "&OK" do: refuse a definition that misses a required
+    // field, else re-stamp a changed table.
+    bool Checkpoint();
+    void ShowStamp();
 
     TdmdAI& m_data;
     QList<TAIRow> m_rows;
@@ -57,6 +66,8 @@ private:
     bool m_filling = false;
     std::array<QWidget*, kyx::ai::dcCount> m_controls{};
     std::array<QLabel*, kyx::ai::dcCount> m_labels{};
+    QMetaObject::Connection m_focusWatch;
+    bool m_checking = false;
 };
 
 // Opens the editor over the definitions when the table is there.

@@ -228,21 +228,20 @@ TEST(fraAWSOptions, ProductValuesNeedTheCodeOfTheDayAndTheProductName)
     }
 }
 
-TEST(fraAWSOptions, TheRecoveryIsTurnedOnAndOffWithTheOtherValuesKept)
+// The company's row says nothing about whether its deals are recovered (the workstation's choice does): a row
+// stored with Enabled off still opens the recovery, and its values are kept as stored.
+TEST(fraAWSOptions, TheStoredEnabledDoesNotCloseTheRecoveryAndTheValuesAreKept)
 {
     FrameFixtureAWSOptions x;
-    EXPECT_FALSE(x.data.GetEnabled());
-    x.data.SetEnabled(true);
-    EXPECT_TRUE(x.data.GetEnabled());
-    EXPECT_EQ(x.data.Settings().PortNumber, QStringLiteral("10224")) << "a new row takes its defaults";
     TAWSSettingsRow typed = x.data.Settings();
+    EXPECT_EQ(typed.PortNumber, QStringLiteral("10224")) << "a new row takes its defaults";
+    typed.Enabled = false;
     typed.LoginName = QStringLiteral("CLERK");
     typed.LoginPassword = QStringLiteral("s3cret");
     x.data.SaveSettings(typed);
-    x.data.SetEnabled(false);
+    EXPECT_TRUE(x.data.GetEnabled()) << "a company whose row was never turned on is not skipped";
     const TAWSSettingsRow after = x.data.Settings();
     EXPECT_FALSE(after.Enabled);
     EXPECT_EQ(after.LoginName, QStringLiteral("CLERK"));
     EXPECT_EQ(after.LoginPassword, QStringLiteral("s3cret"));
-    EXPECT_FALSE(x.data.GetEnabled());
 }

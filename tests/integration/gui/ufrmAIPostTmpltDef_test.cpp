@@ -4,11 +4,16 @@
 #include "integration/gui/ufrmAIPostTmpltDef.h"
 #include "platform/ui/DialogService.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <functional>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace
@@ -93,6 +98,103 @@ TEST(DefinitionsEditor, ANewDefinitionNeedsItsFieldsAndKeepsAnAmountsValue)
     editor.btnOK->click();
     EXPECT_EQ(editor.result(), QDialog::Accepted);
     EXPECT_NE(x.data.Stamp(TdmdAI::AIPostTmpltDef), before) << "a changed table is re-stamped";
+}
+
+// A fresh company's editor closes with OK and with Esc on whichever shipped definition is current: each of them
+// satisfies the editor's rules, and a record source stored as 0 is none.
+TEST(DefinitionsEditor, EveryShippedDefinitionLetsTheEditorCloseWithOkAndEsc)
+{
+    EditorFixture x;
+    const int rows = x.count();
+    ASSERT_GT(rows, 10) << "the shipped definitions are seeded";
+    for (int r = 0; r < rows; ++r) {
+        for (const bool ok : {true, false}) {
+            TfrmAIPostTmpltDef editor(x.data);
+            editor.dbgPostTmpltDefLines->setCurrentCell(r, 0);
+            const kyx::ai::TDefinitionRow d = editor.Current();
+            EXPECT_TRUE(kyx::ai::DefinitionMissing(d).isEmpty()) << "SeqNo " << d.seqNo;
+            if (d.elementType == QLatin1String("Date") || d.elementType == QLatin1String("Amount")) {
+                EXPECT_TRUE(kyx::ai::DataFormats(d.elementType).contains(d.dataConversion)) << "SeqNo " << d.seqNo;
+            }
+            if (ok)
+                editor.btnOK->click();
+            else
+                QTest::keyClick(&editor, Qt::Key_Escape);
+            EXPECT_EQ(editor.result(), ok ? QDialog::Accepted : QDialog::Rejected) << "SeqNo " << d.seqNo;
+        }
+    }
+    EXPECT_TRUE(x.dialogs.Shown().isEmpty()) << x.dialogs.Shown().first().text.toStdString();
+    EXPECT_EQ(x.count(), rows);
+}
+
+// Down opens a list of the definition; Backspace and Delete clear its choice, as leaving it empty does.
+TEST(DefinitionsEditor, DownOpensAListAndBackspaceOrDeleteClearsItsChoice)
+{
+    EditorFixture x;
+    TfrmAIPostTmpltDef editor(x.data);
+    ASSERT_TRUE(EditorFixture::Select(editor, [](const auto& d) {
+        return d.elementType == QLatin1String("Amount") && !d.protectedRow;
+    }));
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QComboBox* format = editor.dbcDefDataFormat;
+    ASSERT_TRUE(format->isEnabled());
+    format->setCurrentIndex(format->findText(QStringLiteral("*100")));
+    emit format->activated(format->currentIndex());
+    ASSERT_EQ(editor.Current().dataConversion, QStringLiteral("*100"));
+    QTest::keyClick(format, Qt::Key_Down);
+    EXPECT_TRUE(format->view()->isVisible()) << "Down opens the list";
+    EXPECT_EQ(editor.Current().dataConversion, QStringLiteral("*100")) << "opening chooses nothing";
+    format->hidePopup();
+    QTest::keyClick(format, Qt::Key_Backspace);
+    EXPECT_EQ(format->currentText(), QString());
+    EXPECT_EQ(editor.Current().dataConversion, QString()) << "the cleared choice is stored";
+
+    const QString seq = QString::number(editor.Current().seqNo);
+    QComboBox* source = editor.dbcDefRecSrc;
+    ASSERT_EQ(source->currentText(), QStringLiteral("1"));
+    QTest::keyClick(source, Qt::Key_Delete);
+    EXPECT_EQ(source->currentText(), QString());
+    const kyx::ai::TDefinitionRow cleared = editor.Current();
+    EXPECT_EQ(QString::number(cleared.seqNo), seq);
+    EXPECT_TRUE(cleared.recFieldNo.isEmpty()) << "no record source clears its field number";
+    x.dialogs.QueueAnswer(mrOk, kyx::ai::kRequiredMissing); // the output value is now required
+    editor.btnOK->click();
+}
+
+// The table is re-stamped when the clerk leaves a changed definition, not only when the editor closes; a
+// definition missing a required field is refused once when "&Add" is clicked, and nothing is added.
+TEST(DefinitionsEditor, LeavingAChangedDefinitionRestampsAndAMissingFieldStopsAdd)
+{
+    EditorFixture x;
+    TfrmAIPostTmpltDef editor(x.data);
+    ASSERT_TRUE(EditorFixture::Select(editor, [](const auto& d) { return d.seqNo > 1 && !d.protectedRow; }));
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    const auto before = x.data.Stamp(TdmdAI::AIPostTmpltDef);
+    editor.dbeDefCharacteristics->setFocus();
+    editor.dbeDefCharacteristics->clear();
+    QTest::keyClicks(editor.dbeDefCharacteristics, QStringLiteral("Changed by the clerk"));
+    editor.dbgPostTmpltDefLines->setFocus();
+    QCoreApplication::processEvents();
+    const auto after = x.data.Stamp(TdmdAI::AIPostTmpltDef);
+    EXPECT_NE(after, before) << "leaving the changed definition re-stamps the table";
+    EXPECT_EQ(editor.lblVersion->text(), after ? QString::number(after->first) : QString());
+
+    const int rows = x.count();
+    editor.btnAdd->click();
+    ASSERT_EQ(x.count(), rows + 1);
+    ASSERT_TRUE(editor.grpDefinition->isAncestorOf(QApplication::focusWidget()));
+    x.dialogs.QueueAnswer(mrOk, kyx::ai::kRequiredMissing);
+    QTest::mouseClick(editor.btnAdd, Qt::LeftButton);
+    EXPECT_EQ(x.dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(x.dialogs.Shown().size(), 1) << "one refusal, not one for entering and one for the click";
+    EXPECT_EQ(x.count(), rows + 1);
+    EXPECT_EQ(QApplication::focusWidget(), editor.cbDefTmpltUse);
+    x.dialogs.QueueAnswer(mrOk, kyx::ai::kRequiredMissing);
+    QTest::keyClick(&editor, Qt::Key_Escape);
+    EXPECT_TRUE(editor.isVisible()) << "the editor stays open while a required field is missing";
 }
 
 } // namespace
