@@ -52,3 +52,13 @@ QString DeleteQuestion(const QString& caption);
 // The entry screen's first question on Delete: for a deal pending at the host it says first that the deal is
 // backed out there, then asks as DeleteQuestion does.
 QString RegtDeleteQuestion(const QString& status, const QString& caption);
+
+// What the clerk is told once a correction of a pending deal came back: the host's messages when it sent some,
+// else whether it took the correction (with its reference) and that the deal stays pending. Empty when the deal
+// is complete now (its certificates print instead).
+struct TCorrectionAnswer {
+    QString Text;
+    bool Taken = false;
+};
+TCorrectionAnswer CorrectionAnswer(const QString& control, bool accepted, const QString& status,
+                                   const QString& reference, const QStringList& messages);
