@@ -18,6 +18,7 @@ const QString kFee = QStringLiteral("9999.99");
 const QString kLarge = QStringLiteral("99999.99");
 const QString kReason60 = QStringLiteral("OWNER NAME AND ADDRESS AS SHOWN ON THE CERTIFICATE OF TITLES");
 const QString kTransaction30 = QStringLiteral("TITLE AND REGISTRATION TRANSFR");
+const QString kName45 = kName29 + QLatin1Char(' ') + kFirst20.left(15); // a paid inquiry's requested name
 
 class ReportFit : public PrintoutsTest
 {
@@ -140,6 +141,20 @@ protected:
         return Run(rtpAmendedCertificate, {QString::fromLatin1(control)});
     }
 
+    // A paid inquiry whose requested name has the 45 characters its column keeps; added once.
+    void LongRequestedName()
+    {
+        if (std::exchange(longNameAdded, true))
+            return;
+        Inquiry("10000006", "Y",
+                {{"NameReq", kName45},
+                 {"OwnLine6", kName29},
+                 {"EFTAmt", kLarge},
+                 {"EFTDate", QStringLiteral("2026-12-14")},
+                 {"Lien4Date", QStringLiteral("2026-12-14")}});
+    }
+    bool longNameAdded = false;
+
     PreparedReport RunSorted(TReportType type, const QStringList& keys, const QStringList& sort)
     {
         const QString file = scratch.file(QStringLiteral("Printer/") + DefaultFileName[type]);
@@ -197,6 +212,19 @@ TEST_F(ReportFit, NoTextIsClippedOrOverlapsItsNeighbour)
         {"debit summary", [&] { return RunSorted(rtpDebitSummary, debitKeys, {QStringLiteral("EFTDate")}); }, wid},
         {"reconciliation", [&] { return Run(rtpReconciliation, kDecember); }, wid},
         {"daily complete", [&] { return RunSorted(rtpDailyComplete, dailyKeys, {QStringLiteral("Own1ID")}); }, wid},
+        {"complete, a requested name of 45", [&] { LongRequestedName(); return Run(rtpComplete, kDecember); }, {kName45}},
+        {"debit summary, a requested name of 45",
+         [&] {
+             LongRequestedName();
+             return RunSorted(rtpDebitSummary, debitKeys, {QStringLiteral("EFTDate")});
+         },
+         {kName45}},
+        {"reconciliation, a requested name of 45",
+         [&] {
+             LongRequestedName();
+             return Run(rtpReconciliation, kDecember);
+         },
+         {kName45}},
         {"transaction count", [&] { return Run(rtpTransCount, kDecember); }, {}},
         {"transaction detail", [&] { return Run(rtpTransDetail, kDecember); }, {}},
         {"full report",
