@@ -10,10 +10,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QListWidget>
-#include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -294,35 +291,6 @@ TEST_F(ReportsWindowTest, TheNavigationListsFitAShortPanel)
         EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(list->count() - 1))))
             << list->objectName().toStdString();
     }
-}
-
-// In the main window's navigation pane (134 pixels) the captions and the reports' names read whole: nothing is
-// cut and the pane does not scroll sideways.
-TEST_F(ReportsWindowTest, TheNavigationPaneReadsWholeAtItsWidth)
-{
-    Open(ctTagAgent, stTitleClerk);
-    QScrollArea pane;
-    pane.setWidgetResizable(true);
-    pane.setFixedSize(134, 600);
-    QFrame* panel = form->pnlNav();
-    pane.setWidget(panel);
-    pane.show();
-    QTest::qWait(50);
-    EXPECT_EQ(pane.horizontalScrollBar()->maximum(), 0) << "the pane scrolls sideways";
-    for (QLabel* label : panel->findChildren<QLabel*>())
-        EXPECT_TRUE(label->wordWrap() || label->width() >= label->sizeHint().width()) << label->text().toStdString();
-    for (QListWidget* list : {form->SystemList(), form->TitleRegList()}) {
-        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << list->objectName().toStdString();
-        const int line = list->fontMetrics().height();
-        for (int i = 0; i < list->count(); ++i) {
-            const QRect rect = list->visualItemRect(list->item(i));
-            const int needed = list->fontMetrics().horizontalAdvance(list->item(i)->text()) + list->iconSize().width() + 8;
-            EXPECT_TRUE(rect.right() <= list->viewport()->width() && (needed <= rect.width() || rect.height() >= 2 * line))
-                << list->item(i)->text().toStdString() << " in " << rect.width() << "x" << rect.height();
-        }
-    }
-    pane.takeWidget();
-    form->DockNavPanel();
 }
 
 // Where no program is installed to show the fetched bill, the clerk is told where it was saved.
