@@ -8,6 +8,8 @@
 #include "reports/udmReports.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QRegularExpression>
 #include <stdexcept>
 
@@ -170,4 +172,37 @@ QString Money(kyx::Currency amount)
     return rptfmt::FormatMoney(amount.toString(2));
 }
 
+bool FitsOneLine(const QString& text, const TextStyle& style, double widthMm)
+{
+    constexpr double kDotsPerMm = 600 / 25.4;
+    static const QImage device = [] {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(kDotsPerMm * 1000));
+        image.setDotsPerMeterY(qRound(kDotsPerMm * 1000));
+        return image;
+    }();
+    RegisterFontSubstitutes();
+    const QFontMetricsF metrics(FontOf(style), &device);
+    const QRectF cell(0, 0, widthMm * kDotsPerMm, 1e6);
+    return metrics.boundingRect(cell, int(Qt::AlignLeft | Qt::AlignTop), text).width() <= cell.width();
+}
+
 } // namespace activity
+
+void TActivityReport::AddOverflowLine(Band& detail, Control& cell, const QString& caption, double widthMm)
+{
+    const std::function<QString()> value = cell.expression;
+    const TextStyle style = cell.style;
+    const double cellWidth = cell.rect.width();
+    cell.expression = [value, style, cellWidth] {
+        const QString text = value();
+        return activity::FitsOneLine(text, style, cellWidth) ? text : QString();
+    };
+    Band& line = detail.AddChild(cell.name + QStringLiteral("Whole"), cell.rect.height());
+    line.beforePrint = [value, style, cellWidth](Band&, bool& print) {
+        print = !activity::FitsOneLine(value(), style, cellWidth);
+    };
+    Control& whole = line.Add(ControlKind::Expression, cell.name + QStringLiteral("Whole"), {0, 0, widthMm, cell.rect.height()});
+    whole.style = style;
+    whole.expression = [value, caption] { return caption + QStringLiteral(": ") + value(); };
+}

@@ -32,6 +32,10 @@ protected:
     void UseQuery(const QString& sql);
     // The company lines of the page header.
     void AddCompanyHeader(kyx::report::Band& header, const QString& title, bool stateLine);
+    // The cell prints its value only when it fits the cell's line; a wider one (a paid inquiry's requested name
+    // of up to 45 characters in the WID cell) prints whole on a line of its own under the row, after the caption.
+    static void AddOverflowLine(kyx::report::Band& detail, kyx::report::Control& cell, const QString& caption,
+                                double widthMm);
 
     // Cells of the current row.
     QString Str(const QString& field) const;
@@ -52,4 +56,6 @@ QString LeaseOwnerName(const TReportRow& row);
 // The owner as last, first middle (a bar-separated owner is taken apart); cut to 40.
 QString CompleteOwnerName(const TReportRow& row);
 QString Money(kyx::Currency amount);
+// Whether the text fits one line of that width in that style, measured as the page is laid out (600 dpi).
+bool FitsOneLine(const QString& text, const kyx::report::TextStyle& style, double widthMm);
 } // namespace activity

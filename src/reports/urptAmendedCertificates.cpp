@@ -51,23 +51,30 @@ void TrptAmendedCertificates::BuildAmendedHead(Band& band)
         Font(7, false, Qt::AlignHCenter | Qt::AlignTop);
 }
 
-// The corrected transaction (left) beside the original one it amends (right).
+// The corrected transaction above the original one it amends, one caption and value a line: the reason for the
+// correction (a description of up to 60 characters), the host's transaction texts and the processor (45
+// characters) each need most of the page's width.
 double TrptAmendedCertificates::BuildAmendedTransaction(Band& band, double y)
 {
     const int t = kTagPage1;
-    const Grid grid{3.8, 52, 42, 8};
-    const char* left[] = {"WID:", "Title Number:", "Transaction:", "Processor:", "Processed By:", "Process Date:"};
-    const char* right[] = {"Reason For Correction:",
-                           "Previous WID:",
-                           "Original Transaction Type:",
-                           "Original Title Release Date:",
-                           "Original Transaction Process Date:",
-                           "Original Deposit Date:"};
-    for (int i = 0; i < 6; ++i) {
-        Field(band, FValues1, QLatin1String(left[i]), QLatin1String(left[i]), 0, y + i * grid.row, t, {3.8, 26, 66, 8});
-        Field(band, FValues1, QLatin1String(right[i]), QLatin1String(right[i]), 96, y + i * grid.row, t, grid);
+    const Grid grid{3.8, 52, kWidth - 52, 8};
+    const char* rows[] = {"WID:",
+                          "Title Number:",
+                          "Transaction:",
+                          "Processor:",
+                          "Processed By:",
+                          "Process Date:",
+                          "Reason For Correction:",
+                          "Previous WID:",
+                          "Original Transaction Type:",
+                          "Original Title Release Date:",
+                          "Original Transaction Process Date:",
+                          "Original Deposit Date:"};
+    for (const char* caption : rows) {
+        Field(band, FValues1, QLatin1String(caption), QLatin1String(caption), 0, y, t, grid);
+        y += grid.row;
     }
-    return y + 6 * grid.row + 2;
+    return y + 2;
 }
 
 void TrptAmendedCertificates::BuildAmendedSignatures(Band& band, double y)
@@ -101,11 +108,13 @@ double TrptAmendedCertificates::BuildBeforeAndAfter(Band& band, double y)
         Heading(band, QLatin1String(boxes[i].first), 0, y, 93, t);
         y += Heading(band, QLatin1String(boxes[i].second), 96, y, 94.5, t);
         const QString before = QLatin1String(keys[i].first), after = QLatin1String(keys[i].second);
-        Field(band, FValues1, QStringLiteral("Name/Code:"), before + QStringLiteral(" Name/Code:"), 0, y, t, grid);
-        Field(band, FValues1, QStringLiteral("Name/Code:"), after + QStringLiteral(" Name/Code:"), 96, y, t, grid);
-        Block(band, FValues1, before + QStringLiteral(" Address"), {0, y + grid.row, 93, 4 * grid.row}, t);
-        Block(band, FValues1, after + QStringLiteral(" Address"), {96, y + grid.row, 94, 4 * grid.row}, t);
-        y += 5 * grid.row + 2;
+        // A name and code of up to 60 characters takes two lines; an address line that does not fit wraps into
+        // the block's spare line.
+        Field(band, FValues1, QStringLiteral("Name/Code:"), before + QStringLiteral(" Name/Code:"), 0, y, t, grid, 2);
+        Field(band, FValues1, QStringLiteral("Name/Code:"), after + QStringLiteral(" Name/Code:"), 96, y, t, grid, 2);
+        Block(band, FValues1, before + QStringLiteral(" Address"), {0, y + 2 * grid.row, 93, 5 * grid.row}, t);
+        Block(band, FValues1, after + QStringLiteral(" Address"), {96, y + 2 * grid.row, 94, 5 * grid.row}, t);
+        y += 7 * grid.row + 2;
     }
     Heading(band, QStringLiteral("Original Lienholder information"), 0, y, 93, t);
     y += Heading(band, QStringLiteral("Corrected Lienholder information"), 96, y, 94.5, t);

@@ -150,6 +150,7 @@ void TrptComplete::BuildDetail(Report& report)
         c.style = valueStyle;
         c.expression = cells[n];
     }
+    AddOverflowLine(detail, *detail.Find(QStringLiteral("Cell0")), QStringLiteral("WID SEQUENCE"), 190);
 }
 
 void TrptComplete::BuildSummary(Report& report)

@@ -169,6 +169,8 @@ void TrptDebit::BuildThreeLineDetail(Band& detail, Band& columns)
         Control& c = detail.Add(ControlKind::Expression, QStringLiteral("Cell%1").arg(n++),
                                 {cell.x, cell.line * 5.0, cell.width, 5});
         c.expression = cell.value;
+        if (cell.header == std::u16string_view(u"WID SEQ"))
+            AddOverflowLine(detail, c, QStringLiteral("WID SEQ"), 190);
     }
 }
 

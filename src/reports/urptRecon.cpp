@@ -100,6 +100,7 @@ void TrptRecon::BuildReconCells(Band& columns, Band& detail)
         Control& c = detail.Add(ControlKind::Expression, QStringLiteral("Cell%1").arg(n++), {cell.x, 0, cell.width, 5});
         c.expression = cell.value;
     }
+    AddOverflowLine(detail, *detail.Find(QStringLiteral("Cell0")), QStringLiteral("WID"), 190);
 }
 
 void TrptRecon::BuildDebitDateFooter(Report& report, Band& group)

@@ -290,6 +290,79 @@ TEST_F(HostSimRulesTest, ACompletedDealGetsItsWidTransactionOwnerAndProcessor)
     EXPECT_EQ(value(b, "OwnLocAddress2"), QStringLiteral("JOHN"));
 }
 
+// A completing record of a deal with its owner's address; dealType "CT" with a correction type makes it a
+// correction of name and address (plate tag code "MA").
+QString Completed(const char* control, const char* dealType, const QString& last, const QString& first,
+                  const char* address, const char* vin = "1HGCM82633A004352", const char* correction = "")
+{
+    const bool ct = QByteArray(dealType) == "CT";
+    const auto L = [](const char* text) { return QString::fromLatin1(text); };
+    return record({section({{1, "PA01"}, {2, "DEMO01"}, {4, "CLERK1"}, {6, "REGT"}}),
+                   section({{2, first}, {4, last}, {5, "I"}, {15, L(address)}, {17, "ERIE"}, {18, "PA"}, {19, "16501"},
+                            {20, "ERIE"}, {21, L(correction)}}),
+                   section({}),
+                   section({{1, "LEASING CO"}, {8, "LEE"}}),
+                   section({{3, L(control)}}),
+                   section({{5, L(vin)}, {33, L(dealType)}}),
+                   section({{3, ct ? QStringLiteral("MA") : QString()}})});
+}
+
+// The correction's answer carries the owner, address, transaction, WID and dates it replaces, in the fields the
+// amended certificate prints them from; the corrected owner stays in the host's owner name fields.
+TEST_F(HostSimRulesTest, ACorrectionAnswersTheOwnerAndTransactionItReplaces)
+{
+    const QString longLast = QStringLiteral("WASHINGTON-MONTGOMERY HALLORA");
+    const QStringList earlier =
+        exchange(Completed("10000001", "TR2", longLast, QStringLiteral("JOHN"), "1 OLD ROAD"), rtTitle);
+    const QString wid = value(earlier, "Certificate");
+    ASSERT_EQ(wid.size(), 18);
+    const QStringList a = exchange(
+        Completed("10000002", "CT", QStringLiteral("RIVERA"), QStringLiteral("ANA"), "12 PINE ST", "1HGCM82633A004352", "1"),
+        rtTitle);
+    EXPECT_EQ(value(a, "TransStat"), QStringLiteral("0")) << lastAnswer.toStdString();
+    EXPECT_EQ(value(a, "Lien1Supp") + value(a, "Lien2Supp") + value(a, "TradeToName"), longLast + QStringLiteral(" JOHN"));
+    EXPECT_EQ(value(a, "Lien1Supp").size(), 15);
+    const std::pair<const char*, QString> expected[] = {
+        {"OwnDwellAddr2", QStringLiteral("1 OLD ROAD")},
+        {"OwnDwellCity", QStringLiteral("ERIE")},
+        {"OwnDwellState", QStringLiteral("PA")},
+        {"OwnLocCounty", QStringLiteral("ERIE")},
+        {"OwnDwellZIP", QStringLiteral("16501")},
+        {"OwnDwellAddr1", QStringLiteral("TITLE AND REGISTRATION")},
+        {"Lease1MiddleName", wid},
+        {"EmisInspDate", value(earlier, "EmisInsExpDate")},
+        {"Lien2Date", value(earlier, "EFTDate")},
+        {"SafetyInspDate", value(earlier, "EmisInsExpDate")},
+        {"OwnLocAddress1", QStringLiteral("RIVERA ANA")},
+        {"Own1TimeAddress1", QString()},
+    };
+    for (const auto& [field, want] : expected)
+        EXPECT_EQ(value(a, field), want) << field;
+    EXPECT_NE(value(a, "Certificate"), wid) << "the correction gets a WID of its own";
+}
+
+// A vehicle the host knows only by its title answers the title's owner; a lessee correction answers the
+// corrected lessee's name; a vehicle the host has no record of cannot be corrected.
+TEST_F(HostSimRulesTest, ACorrectionFromTheTitleOnRecordOfALesseeOrOfNoRecord)
+{
+    const QStringList title = exchange(
+        Completed("10000003", "CT", QStringLiteral("SMITH"), QStringLiteral("MARY"), "5 NEW ST", "1FTFW1ET5DFC10312", "1"),
+        rtTitle);
+    EXPECT_EQ(value(title, "Lien1Supp") + value(title, "Lien2Supp"), QStringLiteral("SMITH MARY ANN"));
+    EXPECT_EQ(value(title, "OwnDwellAddr1"), QStringLiteral("TITLE ON RECORD"));
+    EXPECT_EQ(value(title, "SafetyInspDate"), QStringLiteral("01/15/2020"));
+    EXPECT_EQ(value(title, "Lease1MiddleName"), QString());
+    const QStringList lessee = exchange(
+        Completed("10000004", "CT", QStringLiteral("SMITH"), QStringLiteral("MARY"), "5 NEW ST", "1FTFW1ET5DFC10312", "2"),
+        rtTitle);
+    EXPECT_EQ(value(lessee, "Own1TimeAddress1"), QStringLiteral("LEASING CO LEE"));
+    const QStringList unknown = exchange(
+        Completed("10000005", "CT", QStringLiteral("SMITH"), QStringLiteral("MARY"), "5 NEW ST", "1G1YY22G965100001", "1"),
+        rtTitle);
+    EXPECT_EQ(value(unknown, "TransStat"), QStringLiteral("1"));
+    EXPECT_EQ(value(unknown, "Msg1"), QStringLiteral("NO RECORD OF VIN 1G1YY22G965100001 TO CORRECT"));
+}
+
 TEST_F(HostSimRulesTest, AnAmendmentChangesTheHostsCopy)
 {
     Deal regt;

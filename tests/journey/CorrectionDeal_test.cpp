@@ -80,6 +80,24 @@ TEST(CorrectionDeal, CorrectionTypeChosenMadeReadyAndTransmitted)
     EXPECT_EQ(sent.value(QStringLiteral("OwnExempt")).toString(), QStringLiteral("1"));
     EXPECT_EQ(sent.value(QStringLiteral("Own1LastName")).toString(), QStringLiteral("RIVERA"));
     EXPECT_EQ(sent.value(QStringLiteral("OwnAddress1")).toString(), QStringLiteral("12 PINE ST"));
+    // The host's answer names the owner and transaction the correction replaces (here the title on record of
+    // JOHN PUBLIC); the row keeps it, and the amended certificate sets it beside the corrected owner with the
+    // reason for the correction whole.
+    ASSERT_EQ(status.toStdString(), "T") << sent.value(QStringLiteral("Msg1")).toString().toStdString();
+    const auto text = [&](const char* column) { return sent.value(QLatin1String(column)).toString(); };
+    EXPECT_EQ(text("Lien1Supp") + text("Lien2Supp") + text("TradeToName"), QStringLiteral("PUBLIC JOHN"));
+    EXPECT_EQ(text("OwnDwellAddr1"), QStringLiteral("TITLE ON RECORD"));
+    EXPECT_EQ(text("OwnDwellAddr2"), QStringLiteral("100 MAIN ST"));
+    EXPECT_EQ(text("OwnDwellCity"), QStringLiteral("HARRISBURG"));
+    EXPECT_EQ(Normal(sent.value(QStringLiteral("SafetyInspDate")), Stored::Date), QStringLiteral("2020-01-15"));
+    EXPECT_EQ(text("OwnLocAddress1"), QStringLiteral("RIVERA ANA"));
+    QString printed;
+    for (const QString& pdf : ws.Prints())
+        printed += PdfText(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("Amended Applicant Summary Statement"))) << printed.toStdString();
+    for (const char* whole : {"OWNER NAME/ADDRESS (SAMPLE)", "PUBLIC JOHN", "TITLE ON RECORD", "RIVERA ANA",
+                              "HARRISBURG, PA/"})
+        EXPECT_TRUE(printed.contains(QLatin1String(whole))) << whole << " in:\n" << printed.toStdString();
 }
 
 // A new deal typed on two pages; the clerk drops a list down and presses Esc to close it. The list closes, no

@@ -110,11 +110,11 @@ TEST(DayEnd, BackupRestoreDailyPassAndRestartLoseNothing)
     std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
 
     // The daily pass comes due: the next start runs it (its time reached through the program's clock).
-    QStringList failedSteps;
-    ws.Modals().Expect(QStringLiteral("dlgOvernight"), {}, [&failedSteps](QWidget* w) {
+    QStringList failedSteps, clippedSteps;
+    ws.Modals().Expect(QStringLiteral("dlgOvernight"), {}, [&failedSteps, &clippedSteps](QWidget* w) {
         // The clerk waits for the pass to end, reads its marks and closes the window.
         auto* poll = new QTimer(w);
-        QObject::connect(poll, &QTimer::timeout, w, [w, poll, &failedSteps] {
+        QObject::connect(poll, &QTimer::timeout, w, [w, poll, &failedSteps, &clippedSteps] {
             auto* close = w->findChild<QPushButton*>(QStringLiteral("CloseBtn"));
             if (close == nullptr || !close->isEnabled())
                 return;
@@ -125,6 +125,12 @@ TEST(DayEnd, BackupRestoreDailyPassAndRestartLoseNothing)
                         if (QTableWidgetItem* item = marks->item(r, c); item != nullptr && item->data(Qt::UserRole).toBool())
                             if (auto* step = qobject_cast<QLabel*>(marks->cellWidget(r, 0)))
                                 failedSteps << step->text();
+            // Every step's caption, bold once the pass is over, reads whole.
+            if (auto* marks = w->findChild<QTableWidget*>(QStringLiteral("MarkGrid")))
+                for (int r = 0; r < marks->rowCount(); ++r)
+                    if (auto* step = qobject_cast<QLabel*>(marks->cellWidget(r, 0));
+                        step != nullptr && step->width() < step->sizeHint().width())
+                        clippedSteps << step->text();
             Click(close);
         });
         poll->start(100);
@@ -136,6 +142,7 @@ TEST(DayEnd, BackupRestoreDailyPassAndRestartLoseNothing)
         EXPECT_TRUE(ListShowsDeal(desk)) << "the deal done today is in the current list after the daily pass";
     }, late);
     EXPECT_TRUE(failedSteps.isEmpty()) << "failed steps: " << failedSteps.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(clippedSteps.isEmpty()) << "clipped captions: " << clippedSteps.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(RowsIn(ws, QStringLiteral("Regt")), 1);
     EXPECT_EQ(RowsIn(ws, QStringLiteral("RegtPg")), 0) << "the deal was not archived";
 

@@ -4,6 +4,7 @@
 #include "JourneyDeal.h"
 
 #include <QPointer>
+#include <QToolButton>
 #include <iostream>
 
 namespace
@@ -69,6 +70,46 @@ TEST(PendingDeal, SentTwiceFromTheOpenScreen)
     EXPECT_EQ(afterAnswer.status, QStringLiteral("Ready")) << "the screen after the host's first answer";
     EXPECT_TRUE(afterAnswer.transmit) << "Transmit stays disabled after the host's first answer";
     EXPECT_TRUE(afterAnswer.marked) << "the deal is not marked ready in the edit list";
+}
+
+// A deal pending at the host, its lien not verified, is sent again with Correction: the host takes it, the deal
+// stays pending, and the clerk is told so in a box (no host message appears under the pages for an acceptance).
+TEST(PendingDeal, ACorrectionSaysWhatTheHostAnswered)
+{
+    Workstation ws;
+    QStringList statuses;
+    bool offered = false;
+    const QString told = QStringLiteral("The host accepted the correction of control %1").arg(QLatin1String(kControl));
+    ws.Run([&](TfrmParent& main) {
+        DealDesk desk(ws, main);
+        const QString control = QLatin1String(kControl);
+        const QPointer<QWidget> entry = desk.NewDeal(control);
+        ASSERT_NE(entry, nullptr) << "the entry screen did not open";
+        DealDesk::TypeDeal(entry);
+        DealDesk::Command(entry, QStringLiteral("MaintSave"), Qt::Key_S,
+                          [&] { return !desk.StatusOf(control).isEmpty(); });
+        ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
+        ws.Modals().Expect({}, QStringLiteral("?"), Press(QStringLiteral("Yes")), -1);
+        ws.Modals().Expect({}, told, Press(QStringLiteral("OK")));
+        ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
+        DealDesk::Command(entry, QStringLiteral("MaintTransmit"), Qt::Key_T,
+                          [&] { return desk.StatusOf(control) == QLatin1String("P"); });
+        statuses << desk.StatusOf(control);
+        QTest::qWait(300);
+        auto* correction = entry->findChild<QAction*>(QStringLiteral("tlbCorrection"));
+        ASSERT_NE(correction, nullptr);
+        offered = correction->isEnabled();
+        for (QToolButton* b : entry->findChildren<QToolButton*>())
+            if (b->defaultAction() == correction && b->isVisible())
+                Click(b);
+        EXPECT_TRUE(WaitFor([&] { return ws.Modals().CountShown(told) > 0; }, 20000)) << "no word of the answer";
+        statuses << desk.StatusOf(control);
+    });
+    std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
+    EXPECT_TRUE(offered) << "Correction is not offered for the pending deal";
+    EXPECT_EQ(statuses.join(QLatin1Char(' ')).toStdString(), "P P");
+    EXPECT_EQ(ws.Modals().CountShown(told), 1);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <iostream>
 
@@ -113,6 +115,44 @@ std::function<void(QWidget*)> ChooseFormat(const QString& item)
     };
 }
 
+// What of the navigation pane the clerk cannot read whole: a pane that scrolls sideways, a caption cut at its
+// edge, a report's name wider than its line that did not wrap.
+QStringList NavigationPaneFaults(QListWidget* anyList)
+{
+    QStringList faults;
+    QWidget* w = anyList;
+    while (w != nullptr && qobject_cast<QScrollArea*>(w) == nullptr)
+        w = w->parentWidget();
+    auto* pane = qobject_cast<QScrollArea*>(w);
+    if (pane == nullptr)
+        return {QStringLiteral("the list is not in the navigation pane")};
+    if (pane->horizontalScrollBar()->maximum() > 0) {
+        QStringList wide; // what asks for more width than the pane has
+        for (QWidget* child : pane->widget()->findChildren<QWidget*>())
+            if (child->isVisible() && child->minimumSizeHint().width() > pane->viewport()->width())
+                wide << QStringLiteral("%1 %2 (%3)")
+                            .arg(QLatin1String(child->metaObject()->className()), child->objectName())
+                            .arg(child->minimumSizeHint().width());
+        faults << QStringLiteral("the pane scrolls sideways by %1 pixels; %2 pixels wide, asked for by: %3")
+                      .arg(pane->horizontalScrollBar()->maximum())
+                      .arg(pane->viewport()->width())
+                      .arg(wide.join(QStringLiteral(", ")));
+    }
+    for (QLabel* label : pane->widget()->findChildren<QLabel*>())
+        if (label->isVisible() && !label->wordWrap() && label->width() < label->sizeHint().width())
+            faults << QStringLiteral("caption cut: ") + label->text();
+    for (QListWidget* list : pane->widget()->findChildren<QListWidget*>()) {
+        const int line = list->fontMetrics().height();
+        for (int i = 0; i < list->count(); ++i) {
+            const QRect rect = list->visualItemRect(list->item(i));
+            const int needed = list->fontMetrics().horizontalAdvance(list->item(i)->text()) + list->iconSize().width() + 8;
+            if (rect.right() > list->viewport()->width() || (needed > rect.width() && rect.height() < 2 * line))
+                faults << QStringLiteral("name cut: ") + list->item(i)->text();
+        }
+    }
+    return faults;
+}
+
 // Runs the prepared report: its preview docks, or the clerk is told it has nothing to show.
 enum class Outcome { Docked, NothingToReport, NoAnswer };
 Outcome RunShown(Workstation& ws, QWidget* reports)
@@ -179,7 +219,7 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
     Workstation ws;
     QString debitText, billingText;
     QMap<QString, QString> pdfs, sheets;
-    QStringList pageFaults, ran, nothing;
+    QStringList pageFaults, ran, nothing, navFaults;
     ws.Run([&](TfrmParent& main) {
         ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
         ws.Modals().Expect(QStringLiteral("dlgInvPrompt"), {}, Press(QStringLiteral("OK")), -1);
@@ -200,6 +240,12 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
         auto* titleReg = Find<QListWidget>(QStringLiteral("lvwTitleReg")); // in the navigation pane while the window is active
         ASSERT_NE(titleReg, nullptr);
         Shot(reports, QStringLiteral("01-reports-window"), true);
+        // At 1024 x 700 the navigation pane shows its captions and the reports' names whole, without scrolling
+        // sideways.
+        main.showNormal();
+        main.resize(1024, 700);
+        QTest::qWait(300);
+        navFaults = NavigationPaneFaults(titleReg);
 
         // Every report the list offers, run through Refresh: shown docked and saved as PDF and as a spreadsheet
         // through the preview's Save; the debit summary asks for its format first (the usual preview is the one
@@ -318,6 +364,7 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
                                 pdfs.value(QStringLiteral("Debit Summary"))})
         EXPECT_TRUE(text.contains(wid)) << text.toStdString();
     EXPECT_TRUE(pageFaults.isEmpty()) << pageFaults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(navFaults.isEmpty()) << navFaults.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(billingText.contains(QStringLiteral("SIMULATED HOST - BILLING DETAIL"))) << billingText.toStdString();
     EXPECT_TRUE(billingText.contains(QStringLiteral("Billing period: ") + QDate(2026, 12, 14).toString(QStringLiteral("yyyy-MM"))));
 }

@@ -16,6 +16,9 @@ const QString kFirst20 = QStringLiteral("MAXIMILIANA JOSEPHIN");
 const QString kMiddle = QStringLiteral("ELIZABETH");
 const QString kFee = QStringLiteral("9999.99");
 const QString kLarge = QStringLiteral("99999.99");
+const QString kReason60 = QStringLiteral("OWNER NAME AND ADDRESS AS SHOWN ON THE CERTIFICATE OF TITLES");
+const QString kTransaction30 = QStringLiteral("TITLE AND REGISTRATION TRANSFR");
+const QString kName45 = kName29 + QLatin1Char(' ') + kFirst20.left(15); // a paid inquiry's requested name
 
 class ReportFit : public PrintoutsTest
 {
@@ -97,6 +100,61 @@ protected:
                  {"Lien4Date", QStringLiteral("2026-12-14")}});
     }
 
+    // A correction of name and address as the host completed it: the reason's description, the replaced owner's
+    // name and code (60 characters over three columns), address and transaction at the widest they are kept.
+    PreparedReport RunFullWidthCorrection(const char* control)
+    {
+        Add(kyx::db::Session::dbTbls, "Lookup.db",
+            {{"TableName", QStringLiteral("CTTYPE")}, {"Code", QStringLiteral("1")}, {"Description", kReason60}});
+        const QString owner60 = kName29 + QLatin1Char(' ') + kFirst20 + QLatin1Char(' ') + kMiddle;
+        FullWidthDeal(control, "MA", "2026-12-15");
+        const QString city20 = QStringLiteral("WILKES-BARRE TOWNSHP");
+        const Values correction{{"OwnExempt", QStringLiteral("1")},
+                                {"Lien1Supp", owner60.left(15)},
+                                {"Lien2Supp", owner60.mid(15, 15)},
+                                {"TradeToName", owner60.mid(30)},
+                                {"OwnDwellAddr1", kTransaction30},
+                                {"OwnDwellAddr2", kName29 + QLatin1Char('W')},
+                                {"Own1TimeCity", city20},
+                                {"OwnDwellCity", city20},
+                                {"OwnDwellState", QStringLiteral("PA")},
+                                {"OwnLocCounty", QStringLiteral("NORTHUMBERLAND COUNTYX")},
+                                {"OwnDwellZIP", QStringLiteral("171011234")},
+                                {"Lease1MiddleName", kWid},
+                                {"SafetyInspDate", QStringLiteral("2026-01-15")},
+                                {"EmisInspDate", QStringLiteral("2026-01-16")},
+                                {"Lien2Date", QStringLiteral("2026-01-17")}};
+        kyx::db::Table t(&session, kyx::db::Session::dbCompany, QStringLiteral("Regt.db"));
+        t.Open();
+        EXPECT_TRUE(t.Locate(QStringLiteral("Control"), QString::fromLatin1(control)));
+        t.Edit();
+        for (const auto& [field, value] : correction) {
+            kyx::db::Field* f = t.FieldByName(QString::fromLatin1(field));
+            if (f->DataType() == kyx::db::ftDate)
+                f->SetAsDate(QDate::fromString(value, Qt::ISODate));
+            else
+                f->SetAsString(value);
+        }
+        t.Post();
+        t.Close();
+        TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Hit Okay when ready to print"));
+        return Run(rtpAmendedCertificate, {QString::fromLatin1(control)});
+    }
+
+    // A paid inquiry whose requested name has the 45 characters its column keeps; added once.
+    void LongRequestedName()
+    {
+        if (std::exchange(longNameAdded, true))
+            return;
+        Inquiry("10000006", "Y",
+                {{"NameReq", kName45},
+                 {"OwnLine6", kName29},
+                 {"EFTAmt", kLarge},
+                 {"EFTDate", QStringLiteral("2026-12-14")},
+                 {"Lien4Date", QStringLiteral("2026-12-14")}});
+    }
+    bool longNameAdded = false;
+
     PreparedReport RunSorted(TReportType type, const QStringList& keys, const QStringList& sort)
     {
         const QString file = scratch.file(QStringLiteral("Printer/") + DefaultFileName[type]);
@@ -154,6 +212,19 @@ TEST_F(ReportFit, NoTextIsClippedOrOverlapsItsNeighbour)
         {"debit summary", [&] { return RunSorted(rtpDebitSummary, debitKeys, {QStringLiteral("EFTDate")}); }, wid},
         {"reconciliation", [&] { return Run(rtpReconciliation, kDecember); }, wid},
         {"daily complete", [&] { return RunSorted(rtpDailyComplete, dailyKeys, {QStringLiteral("Own1ID")}); }, wid},
+        {"complete, a requested name of 45", [&] { LongRequestedName(); return Run(rtpComplete, kDecember); }, {kName45}},
+        {"debit summary, a requested name of 45",
+         [&] {
+             LongRequestedName();
+             return RunSorted(rtpDebitSummary, debitKeys, {QStringLiteral("EFTDate")});
+         },
+         {kName45}},
+        {"reconciliation, a requested name of 45",
+         [&] {
+             LongRequestedName();
+             return Run(rtpReconciliation, kDecember);
+         },
+         {kName45}},
         {"transaction count", [&] { return Run(rtpTransCount, kDecember); }, {}},
         {"transaction detail", [&] { return Run(rtpTransDetail, kDecember); }, {}},
         {"full report",
@@ -163,6 +234,10 @@ TEST_F(ReportFit, NoTextIsClippedOrOverlapsItsNeighbour)
         {"list", [&] { return Run(rtpListReport, both); }, {kName29, QStringLiteral("LIEN MAINTENANCE")}},
         {"in-transit", [&] { return Run(rtpITDupCert, one); }, {}},
         {"amended", [&] { return Run(rtpAmendedCertificate, {QStringLiteral("10000004")}); }, {}},
+        {"amended after a correction",
+         [&] { return RunFullWidthCorrection("10000005"); },
+         {kReason60, kName29 + QLatin1Char(' ') + kFirst20 + QLatin1Char(' ') + kMiddle, kTransaction30,
+          QStringLiteral("WILKES-BARRE TOWNSHP, PA/NORTHUMBERLAND COUNTYX")}},
         {"mv1005", [&] { return Run(rptMV_1005, one); }, {}},
         {"inquiry preview", [&] { return RunInquiryPreview(); }, {QStringLiteral("HARRISBURG, PA  17101-1234")}},
     };

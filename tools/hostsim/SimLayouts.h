@@ -58,6 +58,41 @@ constexpr Pos PlateType{7, 14};
 constexpr Pos Fee1{7, 24};
 constexpr Pos Fee2{7, 25};
 constexpr Pos Section9{9, 1};
+// What a correction of name and address ("CT") reads and answers: the owner and lessee as corrected, and the
+// owner or lessee, transaction, WID and dates it replaces.
+namespace fix
+{
+constexpr Pos OwnAddress1{2, 15};
+constexpr Pos OwnAddress2{2, 16};
+constexpr Pos OwnCity{2, 17};
+constexpr Pos OwnState{2, 18};
+constexpr Pos OwnZIP{2, 19};
+constexpr Pos OwnCounty{2, 20};
+constexpr Pos OwnExempt{2, 21}; // the correction type: "2" the lessee, else the owner
+constexpr Pos OwnDwellAddr2{2, 28};
+constexpr Pos OwnDwellCity{2, 29};
+constexpr Pos OwnDwellState{2, 30};
+constexpr Pos OwnDwellZIP{2, 31};
+constexpr Pos OwnLocCounty{2, 41};
+constexpr Pos Own1TimeAddress1{2, 42};
+constexpr Pos Own1TimeAddress2{2, 43};
+constexpr Pos Own1TimeCity{2, 44};
+constexpr Pos Lien2Date{3, 17};
+constexpr Pos Lien1Supp{3, 29};
+constexpr Pos Lien2Supp{3, 30};
+constexpr Pos LeaseAddress{4, 2};
+constexpr Pos LeaseCity{4, 3};
+constexpr Pos LeaseState{4, 4};
+constexpr Pos LeaseZIP{4, 5};
+constexpr Pos LeaseCounty{4, 6};
+constexpr Pos LeaseFirstName{4, 8};
+constexpr Pos LeaseMiddleName{4, 9};
+constexpr Pos Lease1MiddleName{4, 24};
+constexpr Pos LeaseMailAddress{4, 33};
+constexpr Pos TradeToName{5, 25};
+constexpr Pos EmisInspDate{6, 23};
+constexpr Pos SafetyInspDate{6, 30};
+} // namespace fix
 } // namespace reg
 
 // Inquiry record, kind "02".

@@ -31,18 +31,10 @@ qint64 percentOf(qint64 value, qint64 percent)
     return (r > 50 || (r == 50 && q % 2 != 0)) ? q + 1 : q;
 }
 
-QString joinName(const QString& first, const QString& middle, const QString& last)
-{
-    QStringList parts;
-    for (const QString& p : {first, middle, last}) {
-        if (!p.isEmpty())
-            parts << p;
-    }
-    return parts.join(QLatin1Char(' '));
-}
+} // namespace
 
 // The host's wording of a deal type for the certificate's "Transaction:" line.
-QString transactionText(const QString& dealType)
+QString rules::transactionText(const QString& dealType)
 {
     static const QHash<QString, QString> texts{
         {QStringLiteral("TR1"), QStringLiteral("TITLE AND REGISTRATION")},
@@ -58,17 +50,8 @@ QString transactionText(const QString& dealType)
     return texts.value(dealType.trimmed(), QStringLiteral("REGISTRATION"));
 }
 
-// A text that continues in a second field: a blank at the end of the first part or at the start of the second
-// travels as "*", which the receiver turns back into a blank.
-QPair<QString, QString> splitField(const QString& text, int firstLength, int secondLength)
+namespace
 {
-    QString first = text.left(firstLength), second = text.mid(firstLength, secondLength);
-    if (first.size() == firstLength && first.endsWith(QLatin1Char(' ')))
-        first.back() = QLatin1Char('*');
-    if (second.size() > 1 && second.startsWith(QLatin1Char(' ')))
-        second.front() = QLatin1Char('*');
-    return {first, second};
-}
 
 struct ItemField {
     Pos pos;
@@ -114,6 +97,8 @@ QStringList SimRules::checkDeal(const SimRecord& r) const
     const QString titleNum = r.get(reg::TitleNum);
     if (titleNum.startsWith(QLatin1String("99")))
         problems << QStringLiteral("TITLE NUMBER %1 IS NOT ON FILE").arg(titleNum);
+    if (r.get(reg::VehColor).trimmed() == QLatin1String("CT") && rules::validVin(vin) && !earlierRecord(r))
+        problems << QStringLiteral("NO RECORD OF VIN %1 TO CORRECT").arg(vin);
     return problems;
 }
 
@@ -176,12 +161,12 @@ void SimRules::writeCompletion(SimRecord& r) const
     r.set(reg::EFTDate, rules::today());
     if (r.get(reg::Certificate).trimmed().isEmpty())
         r.set(reg::Certificate, m_state.nextCertificate());
-    r.set(reg::OwnDwellAddr1, transactionText(r.get(reg::VehColor)));
+    r.set(reg::OwnDwellAddr1, rules::transactionText(r.get(reg::VehColor)));
     const bool lease = r.get(reg::Own1Type) == QLatin1String("L");
     const QString owner = lease ? r.get(reg::LeaseName).trimmed()
-                                : joinName(r.get(reg::Own1LastName).trimmed(), r.get(reg::Own1FirstName).trimmed(),
+                                : rules::joinName(r.get(reg::Own1LastName).trimmed(), r.get(reg::Own1FirstName).trimmed(),
                                            r.get(reg::OwnA1MiddleName).trimmed());
-    const auto [first, second] = splitField(owner, 30, 30);
+    const auto [first, second] = rules::splitField(owner, 30, 30);
     r.set(reg::OwnLocAddress1, first);
     r.set(reg::OwnLocAddress2, second);
     r.set(reg::OwnLocCity, r.get(reg::UserID).left(20));
@@ -258,7 +243,7 @@ QString SimRules::ownerOnRecord(SimRecord& r, const TitleOnRecord& title, QStrin
     if (lease || title.owner1Last.compare(r.get(reg::Own1LastName).trimmed(), Qt::CaseInsensitive) == 0)
         return QStringLiteral("0");
     notes
-        << QStringLiteral("OWNER ON RECORD: %1").arg(joinName(title.owner1First, title.owner1Middle, title.owner1Last));
+        << QStringLiteral("OWNER ON RECORD: %1").arg(rules::joinName(title.owner1First, title.owner1Middle, title.owner1Last));
     r.set(reg::Own1FirstName, title.owner1First);
     r.set(reg::OwnA1MiddleName, title.owner1Middle);
     r.set(reg::Own1LastName, title.owner1Last);
@@ -319,6 +304,8 @@ SimAnswer SimRules::pendOrComplete(SimRecord& r, bool complete)
     writeExpiry(r);
     if (complete)
         writeCompletion(r);
+    if (complete && r.get(reg::VehColor).trimmed() == QLatin1String("CT"))
+        writeCorrection(r);
     r.set(reg::XOQRef, m_state.nextHostReference());
     stamp(r, reg::Section9, kind, control);
     SimAnswer answer = accepted(r, QStringLiteral("0"));

@@ -44,6 +44,26 @@ QString escapePacked(const QString& text)
     return out;
 }
 
+QString joinName(const QString& first, const QString& middle, const QString& last)
+{
+    QStringList parts;
+    for (const QString& p : {first, middle, last}) {
+        if (!p.isEmpty())
+            parts << p;
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QPair<QString, QString> splitField(const QString& text, int firstLength, int secondLength)
+{
+    QString first = text.left(firstLength), second = text.mid(firstLength, secondLength);
+    if (first.size() == firstLength && first.endsWith(QLatin1Char(' ')))
+        first.back() = QLatin1Char('*');
+    if (second.size() > 1 && second.startsWith(QLatin1Char(' ')))
+        second.front() = QLatin1Char('*');
+    return {first, second};
+}
+
 QString today()
 {
     return kyx::Today().toString(QStringLiteral("yyyyMMdd"));

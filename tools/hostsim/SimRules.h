@@ -4,6 +4,8 @@
 #include "SimRecord.h"
 #include "SimState.h"
 
+#include <QPair>
+#include <optional>
 #include <QString>
 
 namespace hostsim
@@ -46,6 +48,15 @@ private:
     void writeExpiry(SimRecord& r) const;
     void writeNmvtis(SimRecord& r, const QString& vin) const;
     void writeCompletion(SimRecord& r) const;
+    // Corrections of name and address (deal type "CT").
+    // The owner (or lessee) and the transaction a correction replaces, as the host holds them.
+    struct Earlier {
+        QString name, line1, line2, city, state, county, zip;
+        QString transaction, wid, titleDate, processDate, depositDate;
+    };
+    std::optional<Earlier> earlierRecord(const SimRecord& r) const;
+    std::optional<Earlier> earlierDeal(const SimRecord& r, bool lessee) const;
+    void writeCorrection(SimRecord& r) const;
 
     // Inquiry records.
     SimAnswer inquiry(SimRecord& r);
@@ -84,6 +95,13 @@ qint64 cents(const QString& digits);
 // "=XX" escapes for the characters that would break a record or the packed data.
 QString escapePacked(const QString& text);
 QString today();
+// The parts that are not empty, joined by single blanks.
+QString joinName(const QString& first, const QString& middle, const QString& last);
+// A text that continues in a second field: a blank at the end of the first part or at the start of the second
+// travels as "*", which the receiver turns back into a blank.
+QPair<QString, QString> splitField(const QString& text, int firstLength, int secondLength);
+// The host's wording of a deal type (VehColor) for the certificate's "Transaction:" line.
+QString transactionText(const QString& dealType);
 } // namespace rules
 
 } // namespace hostsim

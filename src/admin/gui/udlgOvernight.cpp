@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -66,7 +67,15 @@ void TdlgOvernight::BuildMarkGrid(const QStringList& companyNames, bool hostStep
         m_marks->setCellWidget(step, 0, label);
     }
     m_steps.at(osHost)->setEnabled(hostStep);
-    m_marks->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // A caption turns bold while its step runs and once the pass is over: the column holds the widest one in bold.
+    int width = 0;
+    for (QLabel* label : std::as_const(m_steps)) {
+        SetBold(label, true);
+        width = std::max(width, label->sizeHint().width());
+        SetBold(label, false);
+    }
+    m_marks->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    m_marks->setColumnWidth(0, width + 2 * m_marks->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 2);
 }
 
 void TdlgOvernight::showEvent(QShowEvent* event)

@@ -91,6 +91,9 @@ void TCustomParentForm::BuildNavigationPane()
     m_defaultPage->setObjectName(QStringLiteral("nppDefault"));
     m_defaultPage->setLayout(new QVBoxLayout);
     m_defaultPage->layout()->setAlignment(Qt::AlignTop);
+    // A screen's filter panel (130 pixels) fits the pane's width as on the configured pages: with the style's
+    // wider margins the pane would scroll sideways and cut the panel's right edge.
+    m_defaultPage->layout()->setContentsMargins(2, 2, 2, 2);
     m_nav->addItem(m_defaultPage, QString());
     m_pageActions.append(nullptr);
     QObject::connect(m_nav, &QToolBox::currentChanged, this, [this](int index) {

@@ -134,6 +134,9 @@ void TfrmReports::BuildNav()
     const auto divider = [&](const QString& caption) {
         auto* label = new QLabel(caption, pnlNav());
         label->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        // The navigation pane is narrow: a caption wider than it goes on to a second line instead of pushing the
+        // pane into scrolling sideways.
+        label->setWordWrap(true);
         layout->addWidget(label);
     };
     divider(QStringLiteral("System"));
@@ -170,6 +173,11 @@ void TfrmReports::FillList(QListWidget* list, const TReportAction* actions, int 
     list->setMaximumHeight(35 * count + 20);
     list->setMinimumHeight(2 * list->fontMetrics().height());
     list->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    // A report's name wider than the pane wraps on to a second line, whole, instead of being cut or scrolled.
+    list->setWordWrap(true);
+    list->setTextElideMode(Qt::ElideNone);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setResizeMode(QListView::Adjust);
     for (int i = 0; i < count; ++i) {
         QAction* action = Action(Text(actions[i].name));
         if (!action->isEnabled())

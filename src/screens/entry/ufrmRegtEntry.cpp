@@ -290,7 +290,10 @@ void TfrmRegtEntry::BuildTransmitActions()
         Dataset& row = *m_process->tblRegT;
         if (current >= 0 && row.Active() && !row.IsEmpty() && m_process->IsPend(row))
             MarkInList(current, true);
+        const QString control = GetCurrentControl();
+        m_lastTransmit.reset();
         TransmitChecked();
+        TellCorrectionAnswer(control);
     });
     connect(actSendToJOF, &QAction::triggered, this, [this] {
         if (BeforeAction() && m_process->tblRegT->Active() && !m_process->tblRegT->IsEmpty() &&

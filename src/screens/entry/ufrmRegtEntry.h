@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 class QLabel;
 struct TRegtPage;
@@ -125,6 +126,8 @@ private:
     void SendFocusBack();
     // The first of the deals whose transfer plate is of the D series (stored cleared), or empty.
     QString FirstDSeriesRefusal(const QStringList& controls);
+    // Tells the clerk what the host answered to the correction of control (nothing when it was not sent).
+    void TellCorrectionAnswer(const QString& control);
     void ControlEntered(QWidget* control);
     // The invalid fields shown on a page, each as "caption: reason".
     QStringList InvalidFieldsOn(const QWidget* page) const;
@@ -159,6 +162,7 @@ private:
     QString m_insCodeOnEntry;
     bool m_storing = false;
     QString m_isDPlate;
+    std::optional<bool> m_lastTransmit; // the last transmission's result; unset while none ran
 
     TdmProcess* m_process;
     const TFieldCopyLists m_copyLists;

@@ -253,7 +253,25 @@ TRegtRunHooks TfrmRegtEntry::RunHooks()
 
 void TfrmRegtEntry::TransmitRecords(QStringList& list)
 {
-    DoTransmit(&list, TRegTType::rtRegistration);
+    m_lastTransmit = DoTransmit(&list, TRegTType::rtRegistration);
+}
+
+// An accepted correction of a pending deal leaves no host message under the pages: the clerk is told in a box
+// what the host answered, and so after a refusal or a lost connection.
+void TfrmRegtEntry::TellCorrectionAnswer(const QString& control)
+{
+    Dataset& row = *m_process->tblRegT;
+    if (!m_lastTransmit || control.isEmpty() || !row.Active() ||
+        (Text(row, "Control") != control && !row.Locate(QStringLiteral("Control"), control)))
+        return;
+    QStringList messages;
+    for (const char* column : {"Msg1", "Msg2", "Msg3", "Msg4", "Msg5", "Msg6", "Msg7", "Msg8", "Msg9", "Msg10"})
+        if (const QString m = Text(row, column).trimmed(); !m.isEmpty())
+            messages << m;
+    const TCorrectionAnswer answer =
+        CorrectionAnswer(control, *m_lastTransmit, Text(row, "TransactionStatus"), Text(row, "XOQRef"), messages);
+    if (!answer.Text.isEmpty())
+        MessageDlg(answer.Text, answer.Taken ? mtInformation : mtWarning, mbOK);
 }
 
 // The answer changes what the deal's rules give (a pending deal whose lien is verified is ready to send on): the

@@ -86,3 +86,20 @@ QString RefusalReason(const QString& column, const QString& plateTagCode)
     return plate && plateTagCode.trimmed() == QLatin1String("NR") ? QString::fromLatin1(kInTransitOnTitleAndRegistration)
                                                                     : QString();
 }
+
+TCorrectionAnswer CorrectionAnswer(const QString& control, bool accepted, const QString& status,
+                                   const QString& reference, const QStringList& messages)
+{
+    if (status == u"T")
+        return {};
+    if (!messages.isEmpty())
+        return {QStringLiteral("The host answered the correction of control %1:\n%2").arg(control, messages.join(u'\n')),
+                accepted};
+    if (!accepted)
+        return {QStringLiteral("The host did not take the correction of control %1; the deal stays as it was.")
+                    .arg(control),
+                false};
+    const QString ref = reference.isEmpty() ? QString() : QStringLiteral(" (reference %1)").arg(reference);
+    return {QStringLiteral("The host accepted the correction of control %1%2; the deal stays pending.").arg(control, ref),
+            true};
+}

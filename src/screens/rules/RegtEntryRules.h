@@ -60,3 +60,12 @@ inline constexpr const char* kInTransitOnTitleAndRegistration =
     "transaction type, or make the deal a Temporary In-transit deal.";
 // The reason the message panel adds to a refused column; empty when the engine's own text says enough.
 QString RefusalReason(const QString& column, const QString& plateTagCode);
+// What the clerk is told once a correction of a pending deal came back: the host's messages when it sent some,
+// else whether it took the correction (with its reference) and that the deal stays pending. Empty when the deal
+// is complete now (its certificates print instead).
+struct TCorrectionAnswer {
+    QString Text;
+    bool Taken = false;
+};
+TCorrectionAnswer CorrectionAnswer(const QString& control, bool accepted, const QString& status,
+                                   const QString& reference, const QStringList& messages);

@@ -54,3 +54,30 @@ TEST(OvernightDialog, TheControlsKeepTheirCaptionsAndTabOrder)
     TdlgOvernight form({QStringLiteral("Co1")}, true, [](IOvernightView&) { return TOvernightOutcome{}; });
     EXPECT_EQ(guitest::FocusOrder(form), QStringList({"MarkGrid", "CloseBtn '&Close'"}));
 }
+
+// The step captions turn bold while their step runs and stay bold once the pass is over: each one keeps room for
+// its whole bold text, before and after.
+TEST(OvernightDialog, TheStepCaptionsAreNeverClipped)
+{
+    std::vector<std::pair<QString, int>> whileRunning;
+    TdlgOvernight* raw = nullptr;
+    std::unique_ptr<TdlgOvernight> form(MakeKyxForm<TdlgOvernight>(
+        QStringList{QStringLiteral("Co1")}, true, [&](IOvernightView& view) {
+            view.StepRunning(osIntegrity, true);
+            QLabel* label = raw->StepLabel(osIntegrity);
+            whileRunning.emplace_back(label->text(), label->width() - label->sizeHint().width());
+            view.StepRunning(osIntegrity, false);
+            return TOvernightOutcome{};
+        }));
+    raw = form.get();
+    form->show();
+    QTRY_VERIFY(form->CloseBtn()->isEnabled());
+    ASSERT_EQ(whileRunning.size(), 1u);
+    EXPECT_GE(whileRunning[0].second, 0) << whileRunning[0].first.toStdString() << " is clipped while its step runs";
+    for (int step = 0; step < form->Marks()->rowCount(); ++step) {
+        QLabel* label = form->StepLabel(step);
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->font().bold());
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString() << " is clipped";
+    }
+}

@@ -12,6 +12,9 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -151,6 +154,30 @@ TEST_F(ParentForm, PagesAndButtons)
     EXPECT_TRUE(accounting->isHidden());
     form.EnableNavButton("Accounting", true);
     EXPECT_FALSE(accounting->isHidden());
+}
+
+// A screen's filter panel (130 pixels wide) lent to any page of the navigation pane, the default page included,
+// fits the pane: the pane does not scroll sideways and cut the panel's right edge.
+TEST_F(ParentForm, AFilterPanelFitsEveryPageWithoutScrollingSideways)
+{
+    form.resize(1024, 700);
+    form.show();
+    for (int i = 0; i < form.NavPane()->count(); ++i) {
+        QWidget* page = form.NavPane()->widget(i);
+        auto* panel = new QFrame(page);
+        panel->setFixedWidth(130);
+        panel->setMinimumHeight(50);
+        qobject_cast<QBoxLayout*>(page->layout())->insertWidget(0, panel);
+        form.NavPane()->setCurrentIndex(i);
+        QTest::qWait(20);
+        QWidget* w = page;
+        while (w != nullptr && qobject_cast<QScrollArea*>(w) == nullptr)
+            w = w->parentWidget();
+        auto* pane = qobject_cast<QScrollArea*>(w);
+        ASSERT_NE(pane, nullptr) << i;
+        EXPECT_EQ(pane->horizontalScrollBar()->maximum(), 0) << page->objectName().toStdString();
+        delete panel;
+    }
 }
 
 TEST_F(ParentForm, CallbackShowsTheMatchingPage)

@@ -77,3 +77,32 @@ TEST(RegtEntryRules, TheDeleteQuestionOfAPendingDealSaysItIsBackedOutAtTheHost)
                   backedOut ? backOut : QStringLiteral("Delete registration?"))
             << status;
 }
+
+// A correction of a pending deal always gets a word: the host's messages, its acceptance with the reference, or
+// that it did not take the correction; a deal the correction completed prints its papers instead.
+TEST(RegtEntryRules, ACorrectionOfAPendingDealSaysWhatTheHostAnswered)
+{
+    const struct {
+        bool accepted;
+        const char* status;
+        const char* reference;
+        QStringList messages;
+        const char* text;
+        bool taken;
+    } cases[] = {
+        {true, "P", "H0000002", {}, "The host accepted the correction of control 20000071 (reference H0000002); "
+                                    "the deal stays pending.", true},
+        {true, "P", "", {}, "The host accepted the correction of control 20000071; the deal stays pending.", true},
+        {false, "P", "H0000001", {QStringLiteral("0101 OWNER NAME IS REQUIRED"), QStringLiteral("0102 VIN")},
+         "The host answered the correction of control 20000071:\n0101 OWNER NAME IS REQUIRED\n0102 VIN", false},
+        {false, "P", "", {}, "The host did not take the correction of control 20000071; the deal stays as it was.",
+         false},
+        {true, "T", "H0000003", {}, "", false},
+    };
+    for (const auto& c : cases) {
+        const TCorrectionAnswer a = CorrectionAnswer(QStringLiteral("20000071"), c.accepted, QString::fromLatin1(c.status),
+                                                     QString::fromLatin1(c.reference), c.messages);
+        EXPECT_EQ(a.Text, QString::fromLatin1(c.text)) << c.status << c.reference;
+        EXPECT_EQ(a.Taken, c.taken) << c.text;
+    }
+}
