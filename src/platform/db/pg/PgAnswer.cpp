@@ -1,5 +1,6 @@
 #include "platform/db/pg/PgAnswer.h"
 
+#include "platform/db/DbError.h"
 #include "platform/db/pg/PgConnectionState.h"
 #include "platform/db/pg/PgEngine.h"
 
@@ -114,8 +115,9 @@ PGresult* Exec(const PgEngine& engine, pg_conn* conn, const char* sql)
 PGresult* ExecParams(const PgEngine& engine, pg_conn* conn, const char* sql, int count, const unsigned int* types,
                      const char* const* values, const int* lengths, const int* formats)
 {
-    const bool sent = ReadyToSend(engine, conn) && PQsendQueryParams(conn, sql, count, reinterpret_cast<const Oid*>(types), values, lengths,
-                                        formats, 0);
+    const bool sent =
+        ReadyToSend(engine, conn) &&
+        PQsendQueryParams(conn, sql, count, reinterpret_cast<const Oid*>(types), values, lengths, formats, 0);
     return sent ? LastResult(engine, conn) : nullptr;
 }
 
@@ -124,7 +126,7 @@ bool Unanswered(const PgEngine& engine)
     return engine.Connected() && engine.State().unanswered;
 }
 
-QString UnansweredMessage(const PgEngine& engine, const QString& context, bool committing)
+void ThrowUnanswered(const PgEngine& engine, const QString& context, bool committing)
 {
     const QString said =
         (context.isEmpty() ? QString() : context + QStringLiteral(": ")) +
@@ -132,11 +134,12 @@ QString UnansweredMessage(const PgEngine& engine, const QString& context, bool c
                        "connection, so the workstation gave the connection up.")
             .arg(engine.Options().Describe())
             .arg(engine.Options().AnswerSeconds);
-    if (committing)
-        return said + QStringLiteral(" Whether the change being saved was stored is known only once the server "
-                                     "answers again: look for it before entering it again.");
-    return said + QStringLiteral(" The change under way is not saved (the server undoes it); the work goes on once "
-                                 "the server answers again.");
+    const QString outcome =
+        committing ? QStringLiteral(" Whether the change being saved was stored is known only once the server answers "
+                                    "again: look for it before entering it again.")
+                   : QStringLiteral(" The change under way is not saved (the server undoes it); the work goes on once "
+                                    "the server answers again.");
+    throw DbError(DbError::Kind::General, said + outcome, context);
 }
 
 } // namespace kyx::db::pg

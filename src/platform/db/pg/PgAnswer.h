@@ -29,9 +29,9 @@ pg_result* ExecParams(const PgEngine& engine, pg_conn* conn, const char* sql, in
                       const char* const* values, const int* lengths, const int* formats);
 // Whether the connection was given up because the server did not answer.
 bool Unanswered(const PgEngine& engine);
-// What the clerk is told then, after the context; `committing`: the statement that waited was the commit, whose
-// fate is not known.
-QString UnansweredMessage(const PgEngine& engine, const QString& context, bool committing);
+// Throws the DbError that tells the clerk so, after the context; `committing`: the statement that waited was the
+// commit, whose fate is not known.
+[[noreturn]] void ThrowUnanswered(const PgEngine& engine, const QString& context, bool committing);
 
 } // namespace pg
 } // namespace kyx::db

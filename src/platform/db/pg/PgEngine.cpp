@@ -604,6 +604,15 @@ void PgEngine::CopyIn(const QString& copySql, const std::function<bool(QByteArra
     CountChanges(QByteArray(PQcmdTuples(end.get())).toLongLong());
 }
 
+// The connection is gone: given up because the server did not answer, or lost.
+[[noreturn]] static void ThrowLost(const PgEngine& engine, const QString& context, const QString& message)
+{
+    if (pg::Unanswered(engine))
+        pg::ThrowUnanswered(engine, context, false);
+    throw DbError(DbError::Kind::General,
+                  Prefixed(context, QStringLiteral("The database server cannot be reached (%1)").arg(message)), context);
+}
+
 void ThrowPgErrorAndClear(const PgEngine& engine, pg_conn* conn, pg_result* result, const QString& context)
 {
     const std::unique_ptr<pg_result, decltype(&PQclear)> owned(result, PQclear);
@@ -612,10 +621,7 @@ void ThrowPgErrorAndClear(const PgEngine& engine, pg_conn* conn, pg_result* resu
 
 void ThrowPgError(const PgEngine& engine, pg_conn* conn, const pg_result* result, const QString& context)
 {
-    if (pg::Unanswered(engine))
-        throw DbError(DbError::Kind::General, pg::UnansweredMessage(engine, context, false), context);
-    const QString message =
-        QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)).trimmed();
+    const QString message = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)).trimmed();
     const QString state = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
     const QString column = result ? QString::fromUtf8(PQresultErrorField(result, PG_DIAG_COLUMN_NAME)) : QString();
     const QString table = result ? QString::fromUtf8(PQresultErrorField(result, PG_DIAG_TABLE_NAME)) : QString();
@@ -647,9 +653,7 @@ void ThrowPgError(const PgEngine& engine, pg_conn* conn, const pg_result* result
                       context);
     if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")) ||
         PQstatus(conn) != CONNECTION_OK)
-        throw DbError(DbError::Kind::General,
-                      Prefixed(context, QStringLiteral("The database server cannot be reached (%1)").arg(message)),
-                      context);
+        ThrowLost(engine, context, message);
     throw DbError(DbError::Kind::General, Prefixed(context, message), context);
 }
 

@@ -125,8 +125,8 @@ pg_result* PgStatement::Execute()
                            m_context);
     }
     m_engine.CountRoundTrip();
-    PGresult* result = pg::ExecParams(m_engine, conn, m_utf8.constData(), m_parameterCount, types.data(),
-                                      values.data(), lengths.data(), m_binary.data());
+    PGresult* result = pg::ExecParams(m_engine, conn, m_utf8.constData(), m_parameterCount, types.data(), values.data(),
+                                      lengths.data(), m_binary.data());
     // Committed already: the note follows on its own (a statement that may not run in a transaction stays alone).
     if (tells && pg::Succeeded(result))
         pg::Quietly(m_engine, conn, tell.sql.constData());
@@ -147,7 +147,7 @@ void PgStatement::Run()
         const bool lost = m_engine.ConnectionLost(inTransaction);
         const bool unanswered = lost && pg::Unanswered(m_engine);
         if (unanswered && EndsTransaction(m_utf8))
-            throw DbError(DbError::Kind::General, pg::UnansweredMessage(m_engine, m_context, true), m_context);
+            pg::ThrowUnanswered(m_engine, m_context, true);
         if (!lost || unanswered || inTransaction || !(PgCursor::Reads(m_utf8) || StartsTransaction(m_utf8)))
             throw;
         ForgetRun();
