@@ -3,6 +3,7 @@
 // second posting of the posted day named with its status and refused, its Delete warned of and refused, and the
 // posting activity report of the day previewed and printed.
 #include "JourneyDeal.h"
+#include "JourneySetUp.h"
 #include "support/TestClock.h"
 
 #include <QAction>

@@ -4,6 +4,7 @@
 // does its work, and no box blames a missing setting, the internet, or the version. Then a deal is recovered from
 // the demo's web suite, as the README tells the clerk.
 #include "JourneyDeal.h"
+#include "JourneySetUp.h"
 
 #include <QListWidget>
 #include <QPushButton>
