@@ -10,6 +10,42 @@
 #include <QFileInfo>
 #include <exception>
 
+namespace
+{
+
+// A port a variable of the demo's script names; 0 when it names none.
+int ScriptPort(const char* variable)
+{
+    bool ok = false;
+    const int port = qEnvironmentVariableIntValue(variable, &ok);
+    return ok && port > 0 && port < 65536 ? port : 0;
+}
+
+} // namespace
+
+int DemoAdpPort()
+{
+    return ScriptPort("KYX_DEMO_ADP_PORT");
+}
+
+bool FollowDemoAdpPeer(TdmdAI& data, int port)
+{
+    if (port <= 0)
+        return false;
+    data.Open(TdmdAI::AdpAcctgIntrfc);
+    const QList<TAIRow> rows = data.Rows(TdmdAI::AdpAcctgIntrfc);
+    if (rows.isEmpty())
+        return false;
+    const TAIRow& row = rows.first();
+    if (row.Text(QStringLiteral("HostDmsIpAddress")).trimmed() != QLatin1String(kDemoAdpHost) ||
+        row.Text(QStringLiteral("UserID")).trimmed() != QLatin1String(kDemoAdpUser))
+        return false;
+    const QString text = QString::number(port);
+    if (row.Text(QStringLiteral("PortNumber")).trimmed() != text)
+        data.Update(TdmdAI::AdpAcctgIntrfc, row.RowId, {{QStringLiteral("PortNumber"), text}});
+    return true;
+}
+
 bool DemoDealerPeersRun()
 {
     return qEnvironmentVariableIntValue("KYX_DEMO_DEALER_PEERS") == 1;
@@ -59,9 +95,7 @@ void SetUpDemoDirectImport(const QString& companyCode)
 
 int DemoWebSuitePort()
 {
-    bool ok = false;
-    const int port = qEnvironmentVariableIntValue("KYX_DEMO_WEB_SUITE_PORT", &ok);
-    return ok && port > 0 && port < 65536 ? port : 0;
+    return ScriptPort("KYX_DEMO_WEB_SUITE_PORT");
 }
 
 bool SetUpDemoWebSuite(TdmdAWS& data, int port)

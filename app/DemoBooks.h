@@ -7,6 +7,7 @@
 
 class TCustomKYXApplication;
 class TdmDataDictionary;
+class TdmdAI;
 class TdmdAWS;
 
 // The demo's ADP peer: this machine, a user of the simulator's own (it accepts any but "LOCKED").
@@ -18,6 +19,15 @@ inline constexpr char kDemoAdpGroup[] = "DEMOGRP";
 // whose interface the clerk has chosen keeps it. Returns whether the interface is ADP and enabled afterwards.
 // dictionary: the program's, which the interface's password is enciphered by.
 bool SetUpDemoBooks(TCustomKYXApplication& app, const TdmDataDictionary* dictionary);
+
+// The ADP peer's port as the demo's script says it (KYX_DEMO_ADP_PORT: 10224, every ADP row's, unless something
+// else on the machine held that port); 0 when it names none.
+int DemoAdpPort();
+
+// Points the company's ADP interface at the demo's peer at that port when the row is the demo's (its host and
+// user); a row the clerk pointed elsewhere, or no port, changes nothing. The clerk cannot edit the port in
+// Options: the demo's script learnt it. Returns whether the row names the peer afterwards.
+bool FollowDemoAdpPeer(TdmdAI& data, int port);
 
 // Whether the demo's script started the dealer's peers (it says so in KYX_DEMO_DEALER_PEERS): a "--demo" start
 // without them, such as the journeys' own, keeps a company without an accounting interface or direct import.

@@ -20,11 +20,13 @@ demo_office_port() {
 }
 
 # demo_office_start BUILD_DIR DEMO_DIR STARTER: starts the simulated host (state host, web services, agreement
-# service) and, in a second process, the ADP accounting peer on the port every ADP row names (10224; the
-# environment's DEMO_OFFICE_ADP_PORT may name another, 0 for any free one) and the ADP web-suite peer, each through the function STARTER (called with hostsim's arguments; it runs them in the
-# background and keeps the process id). Exports KYX_HOST_PORT, KYX_WEBSVC_URL and (once the ADP peer listens)
-# KYX_DEMO_DEALER_PEERS and KYX_DEMO_WEB_SUITE_PORT (the web-suite peer's port, which the system picks), and writes
-# the installation's UAWS.ini. A peer that cannot start is named on stderr; the rest of the demo still runs.
+# service) and, in a second process, the ADP accounting peer on the port every ADP row names (10224, or a free one
+# when something else on the machine holds it; the environment's DEMO_OFFICE_ADP_PORT may name another, 0 for any
+# free one) and the ADP web-suite peer, each through the function STARTER (called with hostsim's arguments; it runs
+# them in the background and keeps the process id). Exports KYX_HOST_PORT, KYX_WEBSVC_URL and (once the ADP peer
+# listens) KYX_DEMO_DEALER_PEERS, KYX_DEMO_ADP_PORT (the ADP peer's port, which the demo company's accounting row
+# is pointed at) and KYX_DEMO_WEB_SUITE_PORT (the web-suite peer's port, which the system picks), and writes the
+# installation's UAWS.ini. A peer that cannot start is named on stderr; the rest of the demo still runs.
 demo_office_start() {
   local build="$1" demo="$2" starter="$3"
   local hostsim="$build/bin/hostsim"
@@ -36,7 +38,8 @@ demo_office_start() {
   "$starter" --port 0 --port-file "$demo/hostsim.port" --web-port-file "$demo/hostsim.web.port" \
     --ua-port-file "$demo/hostsim.ua.port" --demo
   local adp_port="${DEMO_OFFICE_ADP_PORT:-10224}"
-  "$starter" --adp-port "$adp_port" --adp-port-file "$demo/hostsim.adp.port" --aws-port-file "$demo/hostsim.aws.port" --quiet
+  "$starter" --adp-port "$adp_port" --adp-port-else-any --adp-port-file "$demo/hostsim.adp.port" \
+    --aws-port-file "$demo/hostsim.aws.port" --quiet
   local port web ua
   port="$(demo_office_port "$demo/hostsim.port")"
   web="$(demo_office_port "$demo/hostsim.web.port")"
@@ -51,10 +54,15 @@ demo_office_start() {
     rm -f "$uaws"
     echo "demo: the simulated agreement service did not start" >&2
   fi
-  if [ -n "$(demo_office_port "$demo/hostsim.adp.port")" ]; then
+  local adp
+  adp="$(demo_office_port "$demo/hostsim.adp.port")"
+  if [ -n "$adp" ]; then
     # The program's "--demo" start gives the demo company the dealer's books and direct import only when told
-    # that their peers run; its web-suite recovery follows the peer to the port of this start.
+    # that their peers run; its accounting row and web-suite recovery follow the peers to the ports of this start.
     export KYX_DEMO_DEALER_PEERS=1
+    export KYX_DEMO_ADP_PORT="$adp"
+    [ "$adp" = "$adp_port" ] || [ "$adp_port" = 0 ] ||
+      echo "demo: port $adp_port is taken; the simulated ADP peer listens on $adp, which the demo company's accounting row names" >&2
     local aws
     aws="$(demo_office_port "$demo/hostsim.aws.port")"
     if [ -n "$aws" ]; then

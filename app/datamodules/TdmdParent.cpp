@@ -23,6 +23,8 @@
 #include "framework/cKyxMessage.h"
 #include "framework/cWebServiceSettings.h"
 #include "framework/gui/EveryForm.h"
+#include "integration/AIProgram.h"
+#include "integration/udmdAI.h"
 #include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
@@ -41,6 +43,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <exception>
+#include <functional>
 
 namespace
 {
@@ -201,18 +204,28 @@ TLogonWorkstation TdmdParent::Workstation()
 
 namespace
 {
-// The demo's web-suite peer listens where the system put it at each start of the demo: the company's recovery
-// follows it there.
-void FollowDemoWebSuite(TCustomKYXApplication& app, const TdmDataDictionary* dictionary)
+// A step of the demo's set-up at log-on; its failure goes to the error log after what.
+void DemoStep(TCustomKYXApplication& app, const QString& what, const std::function<void()>& step)
 {
     try {
+        step();
+    } catch (const std::exception& e) {
+        app.LogError(what + QString::fromLocal8Bit(e.what()), QStringLiteral("TdmdParent.Login"));
+    }
+}
+
+// The demo's web-suite peer listens where the system put it at each start of the demo, and its ADP peer where
+// the script found a free port: the company's recovery and accounting interface follow them there.
+void FollowDemoPeers(TCustomKYXApplication& app, const TdmDataDictionary* dictionary)
+{
+    DemoStep(app, QStringLiteral("The demo company's web-suite recovery could not be set up: "), [&] {
         TdmdAWS data(ProgramWebSuiteEnvironment(&app, dictionary));
         SetUpDemoWebSuite(data, DemoWebSuitePort());
-    } catch (const std::exception& e) {
-        app.LogError(QStringLiteral("The demo company's web-suite recovery could not be set up: ") +
-                         QString::fromLocal8Bit(e.what()),
-                     QStringLiteral("TdmdParent.Login"));
-    }
+    });
+    DemoStep(app, QStringLiteral("The demo company's accounting interface could not follow its peer: "), [&] {
+        TdmdAI books(ProgramAIEnvironment(&app, dictionary));
+        FollowDemoAdpPeer(books, DemoAdpPort());
+    });
 }
 } // namespace
 
@@ -232,7 +245,7 @@ void TdmdParent::PrepareDemo(TCustomKYXApplication& app)
         }
     }
     if (app.HasCompany() && DemoDealerPeersRun())
-        FollowDemoWebSuite(app, Built<TdmDataDictionary>("dmDataDictionary"));
+        FollowDemoPeers(app, Built<TdmDataDictionary>("dmDataDictionary"));
     if (QString why; !SetUpDemoSupportKey(DemoSupportKeyPath(), &why))
         app.LogError(QStringLiteral("The demo installation's support key could not be stored: ") + why,
                      QStringLiteral("TdmdParent.Login"));

@@ -3,12 +3,12 @@
 // second posting of the posted day named with its status and refused, its Delete warned of and refused, and the
 // posting activity report of the day previewed and printed.
 #include "JourneyDeal.h"
+#include "JourneySetUp.h"
 #include "support/TestClock.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
-#include <QLockFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -174,23 +174,20 @@ TEST(AccountingList, DayPostedThroughTheSimulatedDmsListedRefusedAgainAndReporte
     EXPECT_TRUE(report.contains(QStringLiteral("TOTAL FEES")));
 }
 
-// An ADP company that only validates, its DMS the simulated ADP peer of a second host process, listening on the
-// port every new ADP row starts with (the clerk cannot change it): every question of the list speaks of
+// An ADP company that only validates, its DMS the simulated ADP peer of a second host process, listening on a
+// port of this run's, which the test writes into the row the clerk set up (the clerk cannot change the port every
+// new row starts with; another program holds that one meanwhile): every question of the list speaks of
 // validating, none of creating or posting, and the validated day is listed.
 TEST(AccountingList, AnAdpCompanyThatValidatesIsAskedToValidate)
 {
     const kyxtest::FixedClock clock(QDateTime(QDate(2026, 12, 14), QTime(10, 15)));
-    // The port is the machine's, not this run's: another run of this journey on the machine (another build
-    // tree, a parallel run of the suite) holds it until it ends, so the runs take it in turns.
-    QLockFile port(QDir::tempPath() + QStringLiteral("/kyx-journey-adp-port-10224.lock"));
-    port.setStaleLockTime(0); // a run that died frees it with its process
-    ASSERT_TRUE(port.tryLock(10 * 60 * 1000)) << "another run kept the ADP row's port for ten minutes";
+    const TakenPort taken(kAdpRowPort);
     kyxtest::ScratchDir scratch;
     const QString portFile = scratch.file(QStringLiteral("adp.port"));
-    kyxtest::HostSimProcess adp({QStringLiteral("--adp-port"), QStringLiteral("10224"), QStringLiteral("--adp-port-file"),
+    kyxtest::HostSimProcess adp({QStringLiteral("--adp-port"), QStringLiteral("0"), QStringLiteral("--adp-port-file"),
                                  portFile, QStringLiteral("--quiet")});
-    ASSERT_EQ(kyxtest::HostSimProcess::waitForPortFile(portFile), QStringLiteral("10224"))
-        << "the simulated ADP peer could not listen on the ADP row's port";
+    const QString adpPort = kyxtest::HostSimProcess::waitForPortFile(portFile);
+    ASSERT_FALSE(adpPort.isEmpty()) << "the simulated ADP peer did not listen";
     Workstation ws;
     QString runLine;
     QStringList rowShown;
@@ -218,6 +215,14 @@ TEST(AccountingList, AnAdpCompanyThatValidatesIsAskedToValidate)
 
         main.findChild<QAction*>(QStringLiteral("actOptions"))->trigger();
         QTest::qWait(200);
+        const QString books = ws.DatabaseWith(QStringLiteral("AdpAcctgIntrfc"));
+        ASSERT_EQ(Rows(books, QStringLiteral("SELECT PortNumber FROM AdpAcctgIntrfc"))
+                      .value(0)
+                      .value(QStringLiteral("PortNumber"))
+                      .toString(),
+                  QString::number(kAdpRowPort))
+            << "the clerk's new row starts with the port every ADP row names";
+        ChangeRows(books, QStringLiteral("UPDATE AdpAcctgIntrfc SET PortNumber = ?"), {adpPort});
         DealDesk desk(ws, main);
         QWidget* entry = desk.EnterDeal(QLatin1String(kControl));
         ASSERT_NE(entry, nullptr);

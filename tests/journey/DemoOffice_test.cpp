@@ -4,12 +4,12 @@
 // does its work, and no box blames a missing setting, the internet, or the version. Then a deal is recovered from
 // the demo's web suite and imported, as the README tells the clerk.
 #include "JourneyDeal.h"
+#include "JourneySetUp.h"
 
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QLockFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -61,7 +61,8 @@ public:
     void HandToProgram() const
     {
         for (const QString& name : {QStringLiteral("KYX_HOST_PORT"), QStringLiteral("KYX_WEBSVC_URL"),
-                                    QStringLiteral("KYX_DEMO_DEALER_PEERS"), QStringLiteral("KYX_DEMO_WEB_SUITE_PORT")})
+                                    QStringLiteral("KYX_DEMO_DEALER_PEERS"), QStringLiteral("KYX_DEMO_ADP_PORT"),
+                                    QStringLiteral("KYX_DEMO_WEB_SUITE_PORT")})
             qputenv(name.toLatin1().constData(), Value(name).toLocal8Bit());
         // The command is a link to the program in its own folder, which the running program knows itself by.
         SetProgramFilePath(QFileInfo(Value(QStringLiteral("PROGRAM"))).canonicalFilePath());
@@ -227,14 +228,16 @@ const QStringList kBlames = {QStringLiteral("internet"), QStringLiteral("not ava
 
 TEST(DemoOffice, EveryMenuItemButtonAndReportOfTheDemoOpens)
 {
-    // The ADP peer listens on the port every ADP row names, which is the machine's: runs take it in turns.
-    QLockFile port(QDir::tempPath() + QStringLiteral("/kyx-journey-adp-port-10224.lock"));
-    port.setStaleLockTime(0);
-    ASSERT_TRUE(port.tryLock(10 * 60 * 1000)) << "another run kept the ADP row's port for ten minutes";
+    // Another program holds the port every ADP row names (another demo on the machine): the demo's ADP peer
+    // listens on a port of its own, and the demo company's accounting row names it.
+    const TakenPort taken(kAdpRowPort);
     Workstation ws;
     DemoOffice office(ws.Scratch(QStringLiteral("demo")));
     ASSERT_EQ(office.Value(QStringLiteral("KYX_DEMO_DEALER_PEERS")), QStringLiteral("1"))
         << "the demo's ADP peer did not listen";
+    const QString adpPort = office.Value(QStringLiteral("KYX_DEMO_ADP_PORT"));
+    ASSERT_FALSE(adpPort.isEmpty());
+    EXPECT_NE(adpPort, QString::number(kAdpRowPort));
     ASSERT_FALSE(office.Value(QStringLiteral("KYX_DEMO_WEB_SUITE_PORT")).isEmpty());
     office.HandToProgram();
     // The demo's host keeps the machine's day; the program's clock stands at this moment, so that the daily pass
@@ -292,9 +295,15 @@ TEST(DemoOffice, EveryMenuItemButtonAndReportOfTheDemoOpens)
         recovered = RecoverADeal(main, ws.Modals());
     });
     SetProgramFilePath(QString());
-    for (const char* name : {"KYX_DEMO_DEALER_PEERS", "KYX_DEMO_WEB_SUITE_PORT"})
+    for (const char* name : {"KYX_DEMO_DEALER_PEERS", "KYX_DEMO_ADP_PORT", "KYX_DEMO_WEB_SUITE_PORT"})
         qunsetenv(name);
     EXPECT_EQ(code, TProgramBlock::kExitOk);
+    EXPECT_EQ(Rows(ws.DatabaseWith(QStringLiteral("AdpAcctgIntrfc")), QStringLiteral("SELECT PortNumber FROM AdpAcctgIntrfc"))
+                  .value(0)
+                  .value(QStringLiteral("PortNumber"))
+                  .toString(),
+              adpPort)
+        << "the demo company's accounting row names another port than its peer's";
     std::cout << "Opened:\n  " << report.join(QStringLiteral("\n  ")).toStdString() << std::endl;
     // The demo's web suite found the deal, and the import read it from the workstation's import folder onto the
     // registration list.

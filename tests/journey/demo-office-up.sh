@@ -15,7 +15,7 @@ start_sim() {
 }
 demo_office_install "$build" "$demo"
 demo_office_start "$build" "$demo" start_sim
-for name in KYX_HOST_PORT KYX_WEBSVC_URL KYX_DEMO_DEALER_PEERS KYX_DEMO_WEB_SUITE_PORT; do
+for name in KYX_HOST_PORT KYX_WEBSVC_URL KYX_DEMO_DEALER_PEERS KYX_DEMO_ADP_PORT KYX_DEMO_WEB_SUITE_PORT; do
   printf '%s=%s\n' "$name" "${!name:-}"
 done
 printf 'PROGRAM=%s\n' "$(demo_office_program "$demo")"

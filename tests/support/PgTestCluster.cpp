@@ -10,6 +10,9 @@
 
 #include <mutex>
 
+#include <csignal>
+#include <cerrno>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <pwd.h>
@@ -266,6 +269,56 @@ bool PgTestCluster::Restart(QString* why)
     }
     return StartServer(why);
 }
+
+namespace {
+
+// The processes whose parent is pid (the server's workers under its postmaster).
+QList<qint64> ChildrenOf(qint64 pid)
+{
+    QList<qint64> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 child = entry.toLongLong(&number);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces, the fields after its last ')' do not.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == pid)
+            children << child;
+    }
+    return children;
+}
+
+} // namespace
+
+bool PgTestCluster::SignalServer(int signal, QString* why)
+{
+    QFile pidFile(Folder() + QStringLiteral("/data/postmaster.pid"));
+    const qint64 postmaster = pidFile.open(QIODevice::ReadOnly) ? pidFile.readLine().trimmed().toLongLong() : 0;
+    if (!m_running || postmaster <= 0) {
+        *why = QStringLiteral("the server is not running");
+        return false;
+    }
+    // The postmaster first on the way down (it starts no worker meanwhile), last on the way up.
+    QList<qint64> processes = ChildrenOf(postmaster);
+    if (signal == SIGSTOP)
+        processes.prepend(postmaster);
+    else
+        processes.append(postmaster);
+    for (const qint64 pid : std::as_const(processes)) {
+        if (::kill(pid_t(pid), signal) != 0 && pid == postmaster) {
+            *why = QStringLiteral("cannot signal the server's process %1: %2").arg(pid).arg(qt_error_string(errno));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PgTestCluster::Pause(QString* why) { return SignalServer(SIGSTOP, why); }
+
+bool PgTestCluster::Resume(QString* why) { return SignalServer(SIGCONT, why); }
 
 bool PgTestCluster::Sql(const QString& database, const QString& sql, QString* output, QString* why) const
 {

@@ -33,6 +33,10 @@ public:
     // the same cluster up again on the same port.
     bool Kill(QString* why);
     bool Restart(QString* why);
+    // Stops every process of the server where it stands (SIGSTOP), as a hung server host looks to its clients:
+    // their connections stay open and nothing answers on them, nor on a new one. Resume lets them run on.
+    bool Pause(QString* why);
+    bool Resume(QString* why);
     bool IsRunning() const { return m_running; }
 
     QString BinDir() const { return m_binDir; }
@@ -67,6 +71,7 @@ private:
     bool RunTool(const QString& tool, const QStringList& args, QString* why, bool asServerUser,
                  QString* output = nullptr, int timeoutMs = 120000) const;
     bool StartServer(QString* why);
+    bool SignalServer(int signal, QString* why);
     bool m_missing = false;
     QString LogTail() const;
 

@@ -3,7 +3,8 @@
 // moved by pgmove without --ini, a second workstation pointed at the server with --settings-only and the copied
 // field key. Both workstation programs then key deals and transmit them to the state host at once, the server is
 // restarted between two rounds, and every deal, every control number and every WID is on the server and at the
-// host once.
+// host once. Last the server goes while both transmit: every deal then on its way to the host is recovered once
+// at the workstations' next start.
 #include "StationProcess.h"
 #include "Lib/encryption/CDVKeyFile.h"
 #include "framework/cCompany.h"
@@ -15,7 +16,13 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QSet>
+#include <QThread>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -98,6 +105,32 @@ QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The controls noted on their way to the host in a workstation's company folder (of that record type: "REGT", a
+// registration's main record; empty: any).
+QStringList InFlight(const QString& root, const QByteArray& type = {})
+{
+    QStringList controls;
+    for (const QByteArray& line : ReadAll(root + QStringLiteral("/DATA/Company 1/RecoverInFlight.txt")).split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split('\t');
+        if (!line.trimmed().isEmpty() && (type.isEmpty() || fields.value(1) == type))
+            controls << QString::fromUtf8(fields.first());
+    }
+    return controls;
+}
+
+// Whether done() came true within a minute; the commands sent to the workstations meanwhile go out.
+bool WaitUntil(const std::function<bool()>& done)
+{
+    const QDeadlineTimer deadline(60000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 class ServerRoad : public ::testing::Test
@@ -264,4 +297,46 @@ TEST_F(ServerRoad, TwoWorkstationsSetUpAsTheGuideTellsKeepEveryDealAndEveryContr
         << "the company's counter moved once per deal";
 
     ExpectEachSentOnce(sent, keyed, hostFile);
+
+    // The server goes while both workstations transmit: each has a deal's main record at the host, whose answers
+    // come late, and cannot store the answer. At their next start each recovers what it had on its way, once.
+    first.Do(QStringLiteral("key 3 ANNE"));
+    second.Do(QStringLiteral("key 3 BERT"));
+    host.fault(QStringLiteral("late"), 0, QStringLiteral("SENDRCV"), 6000);
+    const QString transmit = QStringLiteral("transmit %1").arg(host.port());
+    first.Send(transmit);
+    second.Send(transmit);
+    const bool bothOnTheirWay = WaitUntil([&] {
+        return !InFlight(first.Root(), "REGT").isEmpty() && !InFlight(second.Root(), "REGT").isEmpty();
+    });
+    ASSERT_TRUE(cluster->Kill(&why)) << why.toStdString();
+    QString firstEnded, secondEnded;
+    QStringList cut = first.Until(firstEnded) + second.Until(secondEnded);
+    cut << firstEnded << secondEnded;
+    ASSERT_TRUE(bothOnTheirWay) << "no main record was noted on its way at both workstations:\n"
+                                << cut.join(u'\n').toStdString();
+    host.fault(QStringLiteral("none"));
+    QStringList inFlight = InFlight(first.Root()) + InFlight(second.Root());
+    EXPECT_FALSE(inFlight.isEmpty()) << cut.join(u'\n').toStdString();
+    ASSERT_TRUE(cluster->Restart(&why)) << why.toStdString();
+    const QString recover = QStringLiteral("recover %1").arg(host.port());
+    QStringList recovered = first.Do(recover) + second.Do(recover);
+    EXPECT_TRUE(recovered.filter(QStringLiteral("waiting ")).isEmpty()) << recovered.join(u'\n').toStdString();
+    recovered = recovered.filter(QStringLiteral("recovered "));
+    recovered.replaceInStrings(QStringLiteral("recovered "), QString());
+    recovered.sort();
+    inFlight.sort();
+    EXPECT_EQ(recovered, inFlight) << "what the transmits said when the server went:\n" << cut.join(u'\n').toStdString();
+    EXPECT_TRUE(InFlight(first.Root()).isEmpty() && InFlight(second.Root()).isEmpty()) << "a note stayed";
+    EXPECT_TRUE((first.Do(recover) + second.Do(recover)).isEmpty()) << "a deal was recovered twice";
+    const QStringList atHost = HostTransactions(hostFile);
+    for (const QString& control : std::as_const(inFlight)) {
+        const QStringList took = atHost.filter(QRegularExpression(QStringLiteral("^%1\\|").arg(control)));
+        ASSERT_EQ(took.size(), 1) << control.toStdString() << " at the host: " << took.join(u' ').toStdString();
+        EXPECT_EQ(Sql(QStringLiteral("SELECT control || '|' || transactionstatus || '|' || certificate FROM "
+                                     "company_1.regt WHERE control = '%1'")
+                          .arg(control)),
+                  took.first())
+            << "the server holds what the host answered";
+    }
 }

@@ -239,3 +239,25 @@ TEST_F(TwoStations, TheDailyPassRunsAtOneWorkstationWhileTheOtherIsToldItRunsThe
     EXPECT_EQ(second->Do(QStringLiteral("daily")),
               QStringList{QStringLiteral("log Daily processing already done today at another workstation")});
 }
+
+TEST_F(TwoStations, ADealWhoseSaveFailedIsDroppedAndTheNextDealIsStoredAlone)
+{
+    // The server refuses the first deal it is given (a sequence is not undone with the refused row): the next
+    // one it takes.
+    Sql(QStringLiteral("CREATE SEQUENCE company_1.refusals; "
+                       "CREATE FUNCTION company_1.refuse_first() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                       "IF nextval('company_1.refusals') = 1 THEN RAISE EXCEPTION 'the server refused the deal'; "
+                       "END IF; RETURN NEW; END $$; "
+                       "CREATE TRIGGER refuse_first BEFORE INSERT ON company_1.regt FOR EACH ROW "
+                       "EXECUTE FUNCTION company_1.refuse_first();"));
+    first->Send(QStringLiteral("key 1 LOST"));
+    QString ended;
+    const QStringList lost = first->Until(ended);
+    EXPECT_TRUE(ended.startsWith(QStringLiteral("failed ")) && ended.contains(QStringLiteral("refused the deal")))
+        << ended.toStdString() << "\n" << lost.join(u'\n').toStdString();
+    const QList<Deal> kept = DealsOf(first->Do(QStringLiteral("key 1 KEPT")));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(Sql(QStringLiteral("SELECT own1lastname || '|' || control || '|' || id FROM company_1.regt")).trimmed(),
+              QStringLiteral("KEPT|%1|%2").arg(kept.first().control, kept.first().id))
+        << "the refused deal was stored after all, or the kept one not as it was said";
+}

@@ -19,6 +19,9 @@
 //                       through the registration run the entry screen's Transmit uses, each filled in as a
 //                       one-step deal the clerk validated; a line "sent <control> <status> <WID>" for each, "told
 //                       <line>" for each message the clerk would be shown
+//   recover <port>      what the program's start does with the registrations it had on their way to the host
+//                       (their notes in the company folder): recovers them from the state host on that port; a line
+//                       "recovered <control>" or "waiting <control>" for each
 //   backup <zip>        the server backup of company 1 into zip
 //   daily               the daily pass: "log <line>" for each line of its log; once it has started it says
 //                       "pass running" and waits for the line "go on"
@@ -40,6 +43,7 @@
 #include "processing/records/DealLock.h"
 #include "processing/records/udmProcess.h"
 #include "processing/records/udmProcessRegt.h"
+#include "processing/recovery/uRecover.h"
 #include "screens/newtrans/rules/NewTransactionSteps.h"
 #include "support/CountingReports.h"
 #include "support/FakeCompanyHost.h"
@@ -98,6 +102,8 @@ public:
             Lock(words.at(1));
         else if (command == u"transmit" && words.size() == 2)
             Transmit(static_cast<quint16>(words.at(1).toUInt()));
+        else if (command == u"recover" && words.size() == 2)
+            Recover(static_cast<quint16>(words.at(1).toUInt()));
         else if (command == u"release" && words.size() == 1)
             m_deal.reset();
         else if (command == u"backup" && words.size() == 2)
@@ -163,18 +169,33 @@ private:
     {
         if (!m_process) {
             m_process = std::make_unique<TdmProcess>(m_session.get());
+            // As the program's: a registration on its way to the host is noted in the company's folder.
+            m_process->CompanyFolder = [this] { return CompanyFolder(); };
             m_process->tblRegT->Open();
         }
         return *m_process;
     }
 
-    // The new-transaction dialog's Done with the proposed number, then the entry screen's post. False when the
-    // number was not the deal's (told, and the clerk starts again).
+    // A deal whose save failed is dropped, as the clerk's Cancel drops it: left open, the next deal's Append would
+    // post it as it stands.
     bool KeyOne(const QString& tag, int n)
     {
-        TdmProcess& process = Process();
-        kyx::db::Dataset& row = *process.tblRegT;
+        kyx::db::Dataset& row = *Process().tblRegT;
         row.Append();
+        try {
+            return KeyInto(row, tag, n);
+        } catch (...) {
+            if (row.State() == kyx::db::dsInsert || row.State() == kyx::db::dsEdit)
+                row.Cancel();
+            throw;
+        }
+    }
+
+    // The new-transaction dialog's Done with the proposed number, then the entry screen's post. False when the
+    // number was not the deal's (told, and the clerk starts again).
+    bool KeyInto(kyx::db::Dataset& row, const QString& tag, int n)
+    {
+        TdmProcess& process = Process();
         row.FieldByName(QStringLiteral("VehColor"))->SetAsString(QStringLiteral("TR2"));
         const QString proposal = Company().GetNextCntrl();
         const auto exists = [&process](const QString& number) { return process.ControlExists(number); };
@@ -240,21 +261,40 @@ private:
         return row;
     }
 
+    // The host link of the transaction module, made at the first exchange.
+    void ConnectHost(quint16 port)
+    {
+        if (m_hostModule)
+            return;
+        kyx::VantrelConfig config;
+        config.port = port;
+        m_library = std::make_unique<kyx::Vantrel>(config);
+        m_hostModule = std::make_unique<TdmHost>(m_library.get());
+        m_hostModule->SetErrorLog([](const QString& line, const QString&) { Say(QStringLiteral("log ") + line); });
+        m_hostModule->SetClerkMessage([](const QString& line) { Say(QStringLiteral("told ") + line); });
+        // The company is named to the host once, as at the clerk's log-on; the run opens its own session.
+        if (m_hostModule->InitCommSession(QStringLiteral("DEMO01"), kyx::smOriginateAttended) != kyx::vtSuccess)
+            throw std::runtime_error("the host does not answer");
+        m_hostModule->CloseCommSession();
+        Process().Host = m_hostModule.get();
+    }
+
+    void Recover(quint16 port)
+    {
+        ConnectHost(port);
+        TdmProcess* process = &Process();
+        const TInFlightRecovery r = RecoverInFlight(
+            process, CompanyFolder(), [process] { return process->OpenHostSession(); },
+            [process] { process->CloseHostSession(); });
+        for (const QString& control : r.recovered)
+            Say(QStringLiteral("recovered ") + control);
+        for (const QString& control : r.waiting)
+            Say(QStringLiteral("waiting ") + control);
+    }
+
     void Transmit(quint16 port)
     {
-        if (!m_hostModule) {
-            kyx::VantrelConfig config;
-            config.port = port;
-            m_library = std::make_unique<kyx::Vantrel>(config);
-            m_hostModule = std::make_unique<TdmHost>(m_library.get());
-            m_hostModule->SetErrorLog([](const QString& line, const QString&) { Say(QStringLiteral("log ") + line); });
-            m_hostModule->SetClerkMessage([](const QString& line) { Say(QStringLiteral("told ") + line); });
-            // The company is named to the host once, as at the clerk's log-on; the run opens its own session.
-            if (m_hostModule->InitCommSession(QStringLiteral("DEMO01"), kyx::smOriginateAttended) != kyx::vtSuccess)
-                throw std::runtime_error("the host does not answer");
-            m_hostModule->CloseCommSession();
-            Process().Host = m_hostModule.get();
-        }
+        ConnectHost(port);
         for (const QString& control : m_unsent)
             FillForHost(DealRow(control));
         kyxtest::CountingReports reports;

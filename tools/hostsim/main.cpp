@@ -12,6 +12,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QTcpServer>
 #include <cstdio>
 #include <optional>
 
@@ -41,6 +42,13 @@ bool writePortFile(const QString& path, quint16 port)
     return kyx::WriteFileSafely(path, QByteArray::number(port) + '\n');
 }
 
+// Whether nothing listens on the loopback port now.
+bool loopbackPortFree(quint16 port)
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, port);
+}
+
 // One row per command-line option, in the order --help lists them; an empty value name marks a switch.
 struct OptionRow {
     const char* name;
@@ -67,6 +75,8 @@ constexpr OptionRow kOptionRows[] = {
     {"vpic", "VIN data file of the VIN service.", "FILE", ""},
     {"adp-port", "Port of the simulated ADP accounting peer; 0 picks a free one.", "N", ""},
     {"adp-port-file", "File that receives the ADP accounting peer's port.", "FILE", ""},
+    {"adp-port-else-any", "When the ADP peer's port is taken, listen on a free one (the port file tells which).", "",
+     ""},
     {"adp-fault", "Misbehaviour of the ADP peer: silent, garbage, refuseheader.", "MODE", ""},
     {"adp-log", "File that receives one line per request the ADP peer got.", "FILE", ""},
     {"aws-port-file", "Run the simulated ADP web-suite peer; the file receives its port.", "FILE", ""},
@@ -189,11 +199,14 @@ int startAdp(const Options& options, hostsim::SimAdp& adp)
     adp.setLogFile(options.value("adp-log"));
     if (!options.isSet("adp-port") && !options.isSet("adp-port-file"))
         return 0;
-    return startListener(adp,
-                         {options.port("adp-port"), options.valueIfSet("adp-port-file"),
-                          QStringLiteral("cannot listen for the ADP peer: %1"),
-                          QStringLiteral("simulated ADP accounting peer on 127.0.0.1:")},
-                         options);
+    ListenerStart how{options.port("adp-port"), options.valueIfSet("adp-port-file"),
+                      QStringLiteral("cannot listen for the ADP peer: %1"),
+                      QStringLiteral("simulated ADP accounting peer on 127.0.0.1:")};
+    // The port every ADP row names may be held by another program on the machine (another demo): a demo's peer
+    // then takes a free one, and the port file tells the demo which.
+    if (how.port != 0 && options.isSet("adp-port-else-any") && !loopbackPortFree(how.port))
+        how.port = 0;
+    return startListener(adp, how, options);
 }
 
 int startAws(const Options& options, hostsim::SimAws& aws)

@@ -41,6 +41,8 @@ struct ConnectionState {
     // Whether the transaction going on has waited for a lock of its own: what was read before it may have been
     // changed by the holder meanwhile, which the server tells only when the transaction ends.
     bool lockedInTransaction = false;
+    // The server did not answer in time and the connection was given up (see PgAnswer.h): its failures say so.
+    bool unanswered = false;
     // Counts the times the shapes of tables may have changed: a statement object that learned its columns at an
     // earlier count asks again.
     quint64 shapes = 0;

@@ -4,6 +4,7 @@
 #include "platform/db/pg/PgEngine.h"
 #include "platform/db/pg/PgPipeline.h"
 
+#include "platform/db/pg/PgAnswer.h"
 #include "platform/db/pg/PgConnectionState.h"
 
 #include <algorithm>
@@ -62,7 +63,7 @@ void PgCursor::SettleFor(const PgEngine& engine, pg_conn* conn, const QByteArray
         cursor->Settle();
     if (own && PQtransactionStatus(conn) != PQTRANS_IDLE) {
         engine.CountRoundTrip();
-        PGresult* result = PQexec(conn, "COMMIT");
+        PGresult* result = pg::Exec(engine, conn, "COMMIT");
         if (!Succeeded(result)) {
             ThrowPgErrorAndClear(engine, conn, result, QStringLiteral("reading"));
         }

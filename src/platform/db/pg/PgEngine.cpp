@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlTranslator.h"
+#include "platform/db/pg/PgAnswer.h"
 #include "platform/db/pg/PgConnectionState.h"
 #include "platform/db/pg/PgPipeline.h"
 #include "platform/db/pg/PgStatement.h"
@@ -237,6 +238,12 @@ bool PgEngine::ConnectionLost(bool inTransaction)
     return true;
 }
 
+bool PgEngine::InCallersTransaction() const
+{
+    return m_conn && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE &&
+           !m_state->cursorsOwnTransaction;
+}
+
 // The same connection object made anew: the cursors and statements that hold it meet the server's "no such
 // cursor" or "no such prepared statement" instead of a connection that is gone.
 void PgEngine::Reconnect(const QString& context)
@@ -331,11 +338,13 @@ void PgEngine::Close(const QString& schema)
 void PgEngine::ExecServer(const QString& sql, const QString& context)
 {
     LiveConnection(context);
+    const bool inTransaction = InCallersTransaction();
     CountRoundTrip();
-    PGresult* result = PQexec(m_conn, sql.toUtf8().constData());
+    PGresult* result = pg::Exec(*this, m_conn, sql.toUtf8().constData());
     TablesMayHaveChanged(); // the server's own SQL may make, change or drop tables
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        ConnectionLost(inTransaction);
         ThrowPgErrorAndClear(*this, m_conn, result, context);
     }
     PQclear(result);
@@ -371,7 +380,7 @@ void PgEngine::RollbackQuietly(const QString& savepoint)
                                             : QStringLiteral("ROLLBACK TO SAVEPOINT %1; RELEASE SAVEPOINT %1")
                                                   .arg(savepoint);
     CountRoundTrip();
-    PQclear(PQexec(m_conn, sql.toUtf8().constData()));
+    PQclear(pg::Exec(*this, m_conn, sql.toUtf8().constData()));
     if (savepoint.isEmpty()) { // the cursors of the transaction went with it: none is left to settle
         m_state->cursors.clear();
         m_state->cursorsOwnTransaction = false;
@@ -388,7 +397,7 @@ qint64 PgEngine::LastInsertId() const
     const bool inTransaction = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
     if (!inTransaction) {
         CountRoundTrip();
-        PGresult* result = PQexec(m_conn, "SELECT lastval()");
+        PGresult* result = pg::Exec(*this, m_conn, "SELECT lastval()");
         const qint64 id = LastValue(result);
         PQclear(result);
         return id;
@@ -411,7 +420,7 @@ void PgEngine::SetBusyTimeout(int milliseconds)
     m_busyTimeout = std::max(0, milliseconds);
     if (m_conn) {
         CountRoundTrip();
-        PQclear(PQexec(m_conn, QStringLiteral("SET lock_timeout = %1").arg(m_busyTimeout).toUtf8().constData()));
+        PQclear(pg::Exec(*this, m_conn, QStringLiteral("SET lock_timeout = %1").arg(m_busyTimeout).toUtf8().constData()));
     }
 }
 
@@ -419,9 +428,11 @@ QByteArray PgEngine::ServerValue(const QString& sql, const QString& context)
 {
     if (!m_conn)
         ThrowInvalidOperation(QStringLiteral("No database is open"), context);
+    const bool inTransaction = InCallersTransaction();
     CountRoundTrip();
-    PGresult* result = PQexec(m_conn, sql.toUtf8().constData());
+    PGresult* result = pg::Exec(*this, m_conn, sql.toUtf8().constData());
     if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+        ConnectionLost(inTransaction);
         ThrowPgErrorAndClear(*this, m_conn, result, context);
     }
     const QByteArray value =
@@ -469,7 +480,7 @@ PgEngine::Source PgEngine::SourceOf(unsigned int table, int column)
                                .arg(table)
                                .toUtf8();
     CountRoundTrip();
-    PGresult* result = PQexec(m_conn, sql.constData());
+    PGresult* result = pg::Exec(*this, m_conn, sql.constData());
     if (PQresultStatus(result) == PGRES_TUPLES_OK) {
         int last = 0;
         for (int row = 0; row < PQntuples(result); ++row) {
@@ -564,12 +575,12 @@ void PgEngine::CopyIn(const QString& copySql, const std::function<bool(QByteArra
         ThrowInvalidOperation(QStringLiteral("No database is open"), context);
     using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
     const auto drain = [this] {
-        while (PGresult* rest = PQgetResult(m_conn))
+        while (PGresult* rest = pg::NextResult(*this, m_conn))
             PQclear(rest);
     };
     {
         CountRoundTrip();
-        const Result start(PQexec(m_conn, ServerSql(copySql).toUtf8().constData()), PQclear);
+        const Result start(pg::Exec(*this, m_conn, ServerSql(copySql).toUtf8().constData()), PQclear);
         if (PQresultStatus(start.get()) != PGRES_COPY_IN)
             ThrowPgError(*this, m_conn, start.get(), context);
     }
@@ -586,11 +597,20 @@ void PgEngine::CopyIn(const QString& copySql, const std::function<bool(QByteArra
     }
     CountRoundTrip();
     const bool ended = PQputCopyEnd(m_conn, sent ? nullptr : "the copy was cut off") == 1;
-    const Result end(ended ? PQgetResult(m_conn) : nullptr, PQclear);
+    const Result end(ended ? pg::NextResult(*this, m_conn) : nullptr, PQclear);
     drain();
     if (!sent || PQresultStatus(end.get()) != PGRES_COMMAND_OK)
         ThrowPgError(*this, m_conn, end.get(), context);
     CountChanges(QByteArray(PQcmdTuples(end.get())).toLongLong());
+}
+
+// The connection is gone: given up because the server did not answer, or lost.
+[[noreturn]] static void ThrowLost(const PgEngine& engine, const QString& context, const QString& message)
+{
+    if (pg::Unanswered(engine))
+        pg::ThrowUnanswered(engine, context, false);
+    throw DbError(DbError::Kind::General,
+                  Prefixed(context, QStringLiteral("The database server cannot be reached (%1)").arg(message)), context);
 }
 
 void ThrowPgErrorAndClear(const PgEngine& engine, pg_conn* conn, pg_result* result, const QString& context)
@@ -601,8 +621,7 @@ void ThrowPgErrorAndClear(const PgEngine& engine, pg_conn* conn, pg_result* resu
 
 void ThrowPgError(const PgEngine& engine, pg_conn* conn, const pg_result* result, const QString& context)
 {
-    const QString message =
-        QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)).trimmed();
+    const QString message = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)).trimmed();
     const QString state = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
     const QString column = result ? QString::fromUtf8(PQresultErrorField(result, PG_DIAG_COLUMN_NAME)) : QString();
     const QString table = result ? QString::fromUtf8(PQresultErrorField(result, PG_DIAG_TABLE_NAME)) : QString();
@@ -634,9 +653,7 @@ void ThrowPgError(const PgEngine& engine, pg_conn* conn, const pg_result* result
                       context);
     if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")) ||
         PQstatus(conn) != CONNECTION_OK)
-        throw DbError(DbError::Kind::General,
-                      Prefixed(context, QStringLiteral("The database server cannot be reached (%1)").arg(message)),
-                      context);
+        ThrowLost(engine, context, message);
     throw DbError(DbError::Kind::General, Prefixed(context, message), context);
 }
 

@@ -41,6 +41,13 @@ struct PgConnectionOptions {
     int KeepaliveSeconds = 15;
     // A statement the server has not finished after this many seconds is given up by the server; 0: no limit.
     int StatementTimeoutSeconds = 0;
+    // A server that has said nothing for this many seconds since a statement went to it is asked for a new
+    // connection. One that does not take it either (stopped, or its host hung: it keeps its connections, answers
+    // no cancel and never reaches its own time-out) is given up: the connection is dropped, the server undoes the
+    // transaction it cut off, and the next statement connects anew. One that takes it is at work and is waited on
+    // up to StatementTimeoutSeconds more. 0: no limit. The default with the connection's own time-out for the
+    // question keeps the clerk's wait for the word under a minute.
+    int AnswerSeconds = 20;
     // A libpq connection string: every value quoted, quotes and backslashes escaped.
     QString Conninfo() const;
     // The same without the password, for messages.
@@ -117,6 +124,8 @@ public:
     // After a statement failed: whether the connection is lost. `inTransaction`: the statement belonged to a
     // transaction of the caller's, which the loss has undone.
     bool ConnectionLost(bool inTransaction);
+    // Whether a transaction of the caller's (not the readers' own) is going on on the live connection.
+    bool InCallersTransaction() const;
     // COPY ... FROM STDIN: `copySql` starts it, every line `nextLine` gives is sent in the text format, and the
     // copy ends when it returns false. Throws DbError (the copy is then cancelled).
     void CopyIn(const QString& copySql, const std::function<bool(QByteArray& line)>& nextLine, const QString& context);

@@ -1,6 +1,7 @@
 #include "platform/db/pg/PgPipeline.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/pg/PgAnswer.h"
 #include "platform/db/pg/PgConnectionState.h"
 #include "platform/db/pg/PgEngine.h"
 
@@ -146,7 +147,7 @@ bool Succeeded(const pg_result* result)
 void Quietly(const PgEngine& engine, pg_conn* conn, const char* sql)
 {
     engine.CountRoundTrip();
-    PQclear(PQexec(conn, sql));
+    PQclear(Exec(engine, conn, sql));
 }
 
 std::vector<pg_result*> Pipeline(const PgEngine& engine, pg_conn* conn, const std::vector<Step>& steps,
@@ -161,16 +162,16 @@ std::vector<pg_result*> Pipeline(const PgEngine& engine, pg_conn* conn, const st
         sent = sent && Send(conn, s);
     sent = sent && PQpipelineSync(conn);
     for (std::size_t i = 0; sent && i < steps.size(); ++i) {
-        PGresult* r = PQgetResult(conn);
+        PGresult* r = NextResult(engine, conn);
         if (r && PQresultStatus(r) != PGRES_PIPELINE_ABORTED)
             results[i] = r;
         else
             PQclear(r);
-        while ((r = PQgetResult(conn)) != nullptr)
+        while ((r = NextResult(engine, conn)) != nullptr)
             PQclear(r);
     }
     // the sync's own result ends the round
-    for (PGresult* r = PQgetResult(conn); r; r = PQgetResult(conn)) {
+    for (PGresult* r = NextResult(engine, conn); r; r = NextResult(engine, conn)) {
         const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
         PQclear(r);
         if (sync)

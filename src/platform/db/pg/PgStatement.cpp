@@ -1,6 +1,7 @@
 #include "platform/db/pg/PgStatement.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/pg/PgAnswer.h"
 #include "platform/db/pg/PgCursor.h"
 #include "platform/db/pg/PgEngine.h"
 #include "platform/db/pg/PgPipeline.h"
@@ -73,6 +74,13 @@ bool StartsTransaction(const QByteArray& sql)
     return word.startsWith("BEGIN") || word.startsWith("START");
 }
 
+// Statements that end a transaction by saving it.
+bool EndsTransaction(const QByteArray& sql)
+{
+    const QByteArray word = sql.trimmed().left(6).toUpper();
+    return word.startsWith("COMMIT") || word.startsWith("END");
+}
+
 // Statements that change tables other workstations may keep the shapes of (a rollback only takes back this
 // connection's own changes, which no other workstation has seen).
 bool TellsOtherWorkstations(const QByteArray& sql)
@@ -117,8 +125,8 @@ pg_result* PgStatement::Execute()
                            m_context);
     }
     m_engine.CountRoundTrip();
-    PGresult* result = PQexecParams(conn, m_utf8.constData(), m_parameterCount, types.data(), values.data(),
-                                    lengths.data(), m_binary.data(), 0);
+    PGresult* result = pg::ExecParams(m_engine, conn, m_utf8.constData(), m_parameterCount, types.data(), values.data(),
+                                      lengths.data(), m_binary.data());
     // Committed already: the note follows on its own (a statement that may not run in a transaction stays alone).
     if (tells && pg::Succeeded(result))
         pg::Quietly(m_engine, conn, tell.sql.constData());
@@ -129,15 +137,18 @@ void PgStatement::Run()
 {
     pg_conn* conn = m_engine.LiveConnection(m_context);
     // In a transaction of the caller's (not the readers' own), a lost connection has undone the transaction.
-    const bool inTransaction =
-        PQtransactionStatus(conn) != PQTRANS_IDLE && !m_engine.State().cursorsOwnTransaction;
+    const bool inTransaction = m_engine.InCallersTransaction();
     try {
         RunOn(conn);
     } catch (const DbError&) {
         // A read, or the start of a transaction, changed nothing: sent once more on a connection made anew. A
-        // change may have been done before the connection went: it is not sent again.
-        if (!m_engine.ConnectionLost(inTransaction) || inTransaction ||
-            !(PgCursor::Reads(m_utf8) || StartsTransaction(m_utf8)))
+        // change may have been done before the connection went: it is not sent again. Nor is anything sent again
+        // to a server that did not answer: it would not answer the new connection either.
+        const bool lost = m_engine.ConnectionLost(inTransaction);
+        const bool unanswered = lost && pg::Unanswered(m_engine);
+        if (unanswered && EndsTransaction(m_utf8))
+            pg::ThrowUnanswered(m_engine, m_context, true);
+        if (!lost || unanswered || inTransaction || !(PgCursor::Reads(m_utf8) || StartsTransaction(m_utf8)))
             throw;
         ForgetRun();
         RunOn(m_engine.LiveConnection(m_context));

@@ -1,0 +1,59 @@
+#pragma once
+// What a journey sets up beside the clerk: rows the clerk cannot type (a peer's port the test picked), written as
+// an administrator's tool would, and a port held as another program on the machine would hold it.
+#include "JourneyDriver.h"
+
+#include <QTcpServer>
+
+namespace journey
+{
+
+// The port every new ADP accounting row names, which the clerk cannot change in Options.
+inline constexpr quint16 kAdpRowPort = 10224;
+
+// Keeps a loopback port taken while it lives (unless something else on the machine holds it already), as another
+// program would: the test proves that nothing of it listens there.
+class TakenPort
+{
+public:
+    explicit TakenPort(quint16 port) { m_server.listen(QHostAddress::LocalHost, port); }
+
+private:
+    QTcpServer m_server;
+};
+
+// Changes rows of one of the data root's databases with a connection of the test's own, as an administrator's
+// tool would: what the test sets up and the clerk cannot type (a peer's port the test picked).
+inline void ChangeRows(const QString& file, const QString& sql, const QVariantList& args)
+{
+    try {
+        if (kyxtest::OnServerEngine()) {
+            kyx::db::Session session(QStringLiteral("journey-writer"));
+            session.OpenDatabase(QStringLiteral("journey"), QFileInfo(file).absolutePath());
+            kyx::db::Statement change(session, session.Translate(sql, QStringLiteral("journey")).Sql);
+            for (qsizetype i = 0; i < args.size(); ++i)
+                change.Bind(int(i + 1), args[i]);
+            change.Exec();
+            return;
+        }
+        const QString name = QStringLiteral("journey-writer-%1").arg(reinterpret_cast<quintptr>(&args));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(file);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+            if (!db.open())
+                ADD_FAILURE() << "cannot open " << file.toStdString();
+            QSqlQuery q(db);
+            q.prepare(sql);
+            for (const QVariant& a : args)
+                q.addBindValue(a);
+            if (db.isOpen() && !q.exec())
+                ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase(name);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << sql.toStdString() << ": " << e.what();
+    }
+}
+
+} // namespace journey
