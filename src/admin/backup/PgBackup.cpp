@@ -1,7 +1,7 @@
 #include "admin/backup/PgBackup.h"
 
 #include "Lib/encryption/CDVKeyFile.h"
-#include "admin/backup/PgWorkFolder.h"
+#include "admin/backup/BackupWorkFolder.h"
 #include "admin/backup/ZipMembers.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/pg/PgEngine.h"
@@ -12,14 +12,10 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
-#include <cstdio>
 #include <stdexcept>
 
-using kyx::admin::AddZipBuffer;
-using kyx::admin::AddZipFile;
-using kyx::admin::Fail;
-using kyx::admin::TZipArchive;
-using kyx::admin::TZipPacking;
+// The zip pieces every archive writer uses (ZipMembers.h).
+using namespace kyx::admin;
 
 namespace
 {
@@ -65,7 +61,7 @@ QStringList PgBackupSchemas(int companyId)
 namespace
 {
 // The company's and the shared schemas, dumped by pg_dump into the work folder; returns the dump's path.
-QString DumpPgBackupSchemas(const TPgServer& server, const TBackupScope& scope, const TPgWorkFolder& work)
+QString DumpPgBackupSchemas(const TPgServer& server, const TBackupScope& scope, const TBackupWorkFolder& work)
 {
     const QString dump = work.filePath(QStringLiteral("Server.pgdump"));
     QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--no-password"), QStringLiteral("--file"), dump,
@@ -82,32 +78,11 @@ QString DumpPgBackupSchemas(const TPgServer& server, const TBackupScope& scope, 
 void WritePgBackupArchive(const TPgServer& server, const TBackupScope& scope, const QString& zipName,
                           const TPgBackupOptions& options)
 {
-    const QFileInfo target(zipName);
-    if (!QDir().mkpath(target.absolutePath()))
-        Fail(QStringLiteral("Unable to create directory %1").arg(target.absolutePath()));
-    const TPgWorkFolder work(options.WorkFolder, QStringLiteral("backup-"));
+    const TBackupWorkFolder work(options.WorkFolder, kPgBackupWork);
     if (!work.isValid())
         Fail(QStringLiteral("Cannot make a work folder for the backup."));
     const QString dump = DumpPgBackupSchemas(server, scope, work);
-    const QString part = target.absoluteFilePath() + QStringLiteral(".part");
-    QFile::remove(part);
-    TZipArchive zip;
-    int error = 0;
-    zip.archive = zip_open(QFile::encodeName(part).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!zip.archive)
-        Fail(QStringLiteral("Cannot create %1").arg(part));
-    AddPgBackupMembers(zip, scope, dump);
-    if (zip_close(zip.archive) != 0) {
-        const QString why = zip.Error();
-        QFile::remove(part);
-        Fail(QStringLiteral("Cannot write %1: %2").arg(zipName, why));
-    }
-    zip.archive = nullptr;
-    QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        QFile::remove(part);
-        Fail(QStringLiteral("Cannot put the archive in place as %1").arg(zipName));
-    }
+    WriteArchiveInPlace(zipName, work, [&](TZipArchive& zip) { AddPgBackupMembers(zip, scope, dump); });
 }
 
 // Whether the restore script makes an index of the trigram extension's (read in pieces: a script is large).
@@ -136,7 +111,7 @@ class PgTablesRestore : public IServerTablesRestore
 public:
     PgTablesRestore(const TPgServer& server, const TBackupScope& scope, const TPgRestoreOptions& options)
         : m_server(server), m_scope(scope), m_options(options),
-          m_work(options.WorkFolder, QStringLiteral("restore-"))
+          m_work(options.WorkFolder, kPgRestoreWork)
     {
         if (!m_work.isValid())
             Fail(QStringLiteral("Cannot make a work folder for the restore."));
@@ -237,7 +212,7 @@ private:
     const TPgServer& m_server;
     const TBackupScope& m_scope;
     const TPgRestoreOptions& m_options;
-    TPgWorkFolder m_work;
+    TBackupWorkFolder m_work;
     QStringList m_schemas;
     QString m_script;
 };

@@ -2,7 +2,7 @@
 
 #include "admin/backup/BackupArchive.h"
 #include "admin/backup/PgBackup.h"
-#include "admin/backup/PgWorkFolder.h"
+#include "admin/backup/BackupWorkFolder.h"
 #include "admin/backup/RestoreArchive.h"
 
 #include <QDir>
@@ -57,8 +57,12 @@ TAdminResult TBackupRestore::Exclusive(TLogType log, const std::function<TAdminR
 void TBackupRestore::WriteArchive(const QString& zipName)
 {
     // The snapshots are as large as the databases: they go to the data root's disk, which holds the databases
-    // already, rather than to a temp folder that may be small or held in memory.
-    const QString work = QDir().mkpath(PgWorkParent(m_scope.DataRoot)) ? PgWorkParent(m_scope.DataRoot) : QString();
+    // already, rather than to a temp folder that may be small or held in memory. What a killed backup left
+    // there goes first, so that the disk is not filled by them one after the other.
+    const QString parent = BackupWorkParent(m_scope.DataRoot);
+    const QString work = QDir().mkpath(parent) ? parent : QString();
+    if (!work.isEmpty())
+        SweepBackupWorkFolders(work);
     if (m_server) {
         TPgBackupOptions options;
         options.WorkFolder = work;
@@ -105,8 +109,8 @@ TRestoreOutcome TBackupRestore::RestoreArchive(const QString& zipName)
     TPgRestoreOptions server;
     server.Files = options;
     // Never the system's temp folder: a dump left there by a killed restore would be swept by nothing.
-    if (QDir().mkpath(PgWorkParent(m_scope.DataRoot)))
-        server.WorkFolder = PgWorkParent(m_scope.DataRoot);
+    if (QDir().mkpath(BackupWorkParent(m_scope.DataRoot)))
+        server.WorkFolder = BackupWorkParent(m_scope.DataRoot);
     return RestorePgBackupArchive(*m_server, m_scope, zipName, server);
 }
 
