@@ -2,6 +2,7 @@
 
 #include "Lib/encryption/CDVKeyFile.h"
 #include "admin/backup/BackupWorkFolder.h"
+#include "admin/backup/RestoreCarryOver.h"
 #include "admin/backup/ZipMembers.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/pg/PgEngine.h"
@@ -149,21 +150,24 @@ public:
             Fail(QStringLiteral("The archive's copy of the server's tables is damaged: %1").arg(asSql.Errors));
     }
 
-    void Apply() override
+    QStringList Apply() override
     {
         const QString drops = writeDrops();
-        // One transaction for the drops and the whole dump: psql stops at the first error and the server rolls
-        // everything back, as it does when the connection is lost part-way.
+        const QString carry = writeScript(QStringLiteral("carry.sql"), PgCarryOverAfter(m_scope.CompanyId).toUtf8());
+        // One transaction for the drops, the whole dump and what is kept of the replaced tables: psql stops at the
+        // first error and the server rolls everything back, as it does when the connection is lost part-way.
         const TPgToolRun applied =
             RunPgTool(m_server, QStringLiteral("psql"),
                       {QStringLiteral("--no-psqlrc"), QStringLiteral("--no-password"), QStringLiteral("--quiet"),
+                       QStringLiteral("--tuples-only"), QStringLiteral("--no-align"),
                        QStringLiteral("--single-transaction"), QStringLiteral("--set"), QStringLiteral("ON_ERROR_STOP=1"),
                        QStringLiteral("--dbname"), m_server.ToolConninfo(), QStringLiteral("--file"), drops,
-                       QStringLiteral("--file"), m_script},
+                       QStringLiteral("--file"), m_script, QStringLiteral("--file"), carry},
                       3600 * 1000, m_options.Applying);
         if (!applied.Ok)
             Fail(QStringLiteral("The restore did not finish and nothing was changed: %1").arg(applied.Errors));
         analyseRestoredTables();
+        return PgCarriedOverLines(applied.Output);
     }
 
 private:
@@ -188,8 +192,6 @@ private:
     // What precedes the dump in the transaction: the drop of the schemas it makes again.
     QString writeDrops() const
     {
-        const QString drops = m_work.filePath(QStringLiteral("drop.sql"));
-        QFile out(drops);
         // A workstation in the middle of its own work holds its tables: the restore waits a bounded time for
         // them, then gives up with nothing changed, instead of hanging.
         QByteArray sql =
@@ -200,13 +202,22 @@ private:
             sql += "CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public;\n";
         // The workstations that keep the shapes of tables hear of the tables made anew when the restore commits.
         sql += QStringLiteral("NOTIFY %1;\n").arg(QLatin1String(kyx::db::kPgTablesChangedChannel)).toUtf8();
+        // What the host and the dealer's system hold of the replaced tables is copied aside before they go.
+        sql += PgCarryOverBefore(m_scope.CompanyId).toUtf8();
         // In the order of the company's schemas, whatever the dump's order.
         for (const QString& schema : PgBackupSchemas(m_scope.CompanyId))
             if (m_schemas.contains(schema))
                 sql += QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE;\n").arg(kyx::db::QuoteIdent(schema)).toUtf8();
+        return writeScript(QStringLiteral("drop.sql"), sql);
+    }
+
+    QString writeScript(const QString& name, const QByteArray& sql) const
+    {
+        const QString path = m_work.filePath(name);
+        QFile out(path);
         if (!out.open(QIODevice::WriteOnly) || out.write(sql) != sql.size())
-            Fail(QStringLiteral("Cannot write %1").arg(drops));
-        return drops;
+            Fail(QStringLiteral("Cannot write %1").arg(path));
+        return path;
     }
 
     const TPgServer& m_server;

@@ -114,6 +114,17 @@ TRestoreOutcome TBackupRestore::RestoreArchive(const QString& zipName)
     return RestorePgBackupArchive(*m_server, m_scope, zipName, server);
 }
 
+QString RestoredAsOf(const TRestoreOutcome& outcome)
+{
+    const QString asOf = QStringLiteral("The data is now as it was on %1.")
+                             .arg(outcome.Manifest.Created.toString(QStringLiteral("MM/dd/yyyy hh:mm AP")));
+    if (outcome.CarriedOver.isEmpty())
+        return asOf;
+    return asOf + QStringLiteral(" Kept from the replaced data, so that nothing the host or the dealer's system "
+                                 "holds is issued or posted again: %1.")
+                      .arg(outcome.CarriedOver.join(QStringLiteral("; ")));
+}
+
 TAdminResult TBackupRestore::DoRestore(const QString& zipName)
 {
     return Exclusive(ltRestore, [&] {
@@ -123,9 +134,7 @@ TAdminResult TBackupRestore::DoRestore(const QString& zipName)
         result.Ok = true;
         result.Message = QStringLiteral("Restore Completed Successfully from %1").arg(zipName);
         Log(ltRestore, mtInformation, result.Message, true);
-        result.Warnings << QStringLiteral("The data is now as it was on %1. Control numbers issued since then "
-                                          "have come back: check them against the host before issuing more.")
-                               .arg(outcome.Manifest.Created.toString(QStringLiteral("MM/dd/yyyy hh:mm AP")));
+        result.Warnings << RestoredAsOf(outcome);
         if (outcome.OtherFieldKey)
             result.Warnings << QStringLiteral("The archive was made under another field key: its owner ids will "
                                               "not read on this installation.");

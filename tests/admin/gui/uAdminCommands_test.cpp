@@ -163,7 +163,7 @@ TEST_F(AdminCommandsTest, ARestoreFromTheWindowBringsBackTheRowsAndTheSavedRepor
     TDialogService::Instance().QueueDialog([](QDialog&) { return 1; }); // the code of the day
     Choose(zipName);
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Restore Completed Successfully from "));
-    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Control numbers issued since"));
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("The data is now as it was on"));
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("The replaced files were kept in"));
     EXPECT_TRUE(RestoreCommand(app.get(), env));
     EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
