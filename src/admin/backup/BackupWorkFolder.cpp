@@ -60,6 +60,11 @@ TBackupWorkFolder::TBackupWorkFolder(const QString& parent, const QString& kind)
 {
     if (m_dir.isValid())
         m_lock = openLocked(m_dir.path(), LOCK_EX);
+    // A sweep of another process may have taken the new folder for a left one before it was held here.
+    if (m_lock >= 0 && !QFileInfo(m_dir.path()).isDir()) {
+        ::close(m_lock);
+        m_lock = -1;
+    }
 }
 
 TBackupWorkFolder::~TBackupWorkFolder()
