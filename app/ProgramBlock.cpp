@@ -6,7 +6,7 @@
 #include "Lib/encryption/CDVSecretSealer.h"
 #include "Lib/validation/CDVErrorLog.h"
 #include "StartupTrace.h"
-#include "admin/backup/PgWorkFolder.h"
+#include "admin/backup/BackupWorkFolder.h"
 #include "admin/backup/RestoreArchive.h"
 #include "admin/session/AccessCode.h"
 #include "datamodules/StandardDataModules.h"
@@ -169,8 +169,11 @@ static void UndoInterruptedWork(TCustomKYXApplication& app)
     if (const int putBack = FinishInterruptedRestore(app.ExePath()); putBack > 0)
         app.Log(ltRestore, mtWarning,
                 QStringLiteral("An interrupted restore was undone: %1 file(s) put back as they were.").arg(putBack));
-    // A backup or restore of the server's tables that was killed left a whole dump of a company behind.
-    SweepPgWorkFolders(PgWorkParent(app.ExePath()));
+    // A backup or restore that was killed left whole copies of the company's data behind, and perhaps a part of
+    // an archive beside the clerk's target.
+    if (const int swept = SweepBackupWorkFolders(BackupWorkParent(app.ExePath())); swept > 0)
+        app.Log(ltBackup, mtWarning,
+                QStringLiteral("What %1 interrupted backup(s) or restore(s) left behind was removed.").arg(swept));
 }
 
 // Whether the program goes on after the application object's start; the exit code is set when it does not.

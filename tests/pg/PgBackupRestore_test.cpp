@@ -4,6 +4,7 @@
 // is told to the clerk with the tables and the files left whole.
 #include "admin/backup/PgBackup.h"
 #include "admin/backup/uBackupRestore.h"
+#include "../admin/backup/CarriedOverWords.h"
 #include "support/PgTestCluster.h"
 #include "support/TestSupport.h"
 
@@ -143,7 +144,7 @@ TEST_F(PgBackupRestoreTest, TheServersTablesAndTheSavedReportsAreBackedUpAndCome
                                             QStringLiteral("ReloadCompany")}));
     EXPECT_TRUE(m_program.log.contains(QString::fromLatin1(kReport) + QStringLiteral(" was restored.")));
     EXPECT_TRUE(m_program.log.contains(QStringLiteral("Restore Completed Successfully from ") + zipName));
-    EXPECT_TRUE(restore.Warnings.first().contains(QStringLiteral("Control numbers issued since")));
+    EXPECT_TRUE(restore.Warnings.first().contains(QStringLiteral("The data is now as it was on")));
 }
 
 // A new server database (a server replaced after a loss) has no tables and none of what the first workstation's
@@ -209,4 +210,43 @@ TEST_F(PgBackupRestoreTest, AWrongPasswordOrAServerThatIsDownIsToldAndChangesNot
         EXPECT_FALSE(QFile::exists(other)) << c.what;
         EXPECT_FALSE(QFile::exists(other + QStringLiteral(".part"))) << c.what;
     }
+}
+
+// What the host and the dealer's system hold of the replaced tables stays: the counters that moved on since the
+// backup and the days posted since (a failed attempt of the archive gives way to the posting); the clerk is told.
+TEST_F(PgBackupRestoreTest, TheCountersThatMovedOnAndTheDaysPostedSinceTheBackupAreKept)
+{
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    Prepare(cluster);
+    ASSERT_TRUE(Sql("ALTER TABLE data.company ADD compm1 text COLLATE public.kyx_nocase, ADD compm2 text COLLATE "
+                    "public.kyx_nocase; UPDATE data.company SET compm1 = 'A0100', compm2 = 'I0050';"
+                    "INSERT INTO data.company VALUES (2, 'Beta', 'B0009', NULL);"
+                    "CREATE TABLE company_1.aipoststatus(rowid bigint GENERATED ALWAYS AS IDENTITY, voucherseqdate text "
+                    "COLLATE public.kyx_nocase, voucherdate text COLLATE public.kyx_nocase, status text COLLATE "
+                    "public.kyx_nocase, reference text);"
+                    "INSERT INTO company_1.aipoststatus(voucherseqdate, voucherdate, status, reference) VALUES "
+                    "('20260307', '03/07/2026', 'Invalid Group or IP Address', ''),"
+                    "('20260308', '03/08/2026', 'Posted to WIP', 'JE1000');"));
+    TBackupRestore work(m_program.environment(), m_scope, m_server);
+    const QString zipName = m_root.file(QStringLiteral("b.zip"));
+    ASSERT_TRUE(work.DoBackup(zipName).Ok);
+    ASSERT_TRUE(Sql("UPDATE data.company SET compm1 = 'A0103', compm2 = 'I0049' WHERE id = 1;"
+                    "UPDATE data.company SET compm1 = 'B0010' WHERE id = 2;"
+                    "UPDATE company_1.aipoststatus SET status = 'Posted to WIP', reference = 'JE0999' "
+                    "WHERE voucherdate = '03/07/2026';"
+                    "INSERT INTO company_1.aipoststatus(voucherseqdate, voucherdate, status, reference) VALUES "
+                    "('20260309', '03/09/2026', 'Posted to WIP', 'JE1001'),"
+                    "('20260310', '03/10/2026', 'Invalid Group or IP Address', '');"));
+    const TAdminResult restore = work.DoRestore(zipName);
+    ASSERT_TRUE(restore.Ok) << restore.Message.toStdString();
+
+    QString out;
+    ASSERT_TRUE(Sql("SELECT string_agg(id || ':' || coalesce(compm1, '') || ':' || coalesce(compm2, ''), ',' ORDER "
+                    "BY id) FROM data.company;"
+                    "SELECT string_agg(voucherdate || ' ' || status || ' ' || reference, ',' ORDER BY voucherseqdate) "
+                    "FROM company_1.aipoststatus;",
+                    &out));
+    EXPECT_EQ(out.trimmed().toStdString(), "1:A0103:I0050,2:B0010:\n03/07/2026 Posted to WIP JE0999,03/08/2026 "
+                                           "Posted to WIP JE1000,03/09/2026 Posted to WIP JE1001");
+    admintest::ExpectCarriedOverNamed(restore.Warnings.first());
 }

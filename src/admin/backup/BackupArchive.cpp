@@ -8,16 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <memory>
 #include <vector>
 #include <cstdio>
 
-using kyx::admin::AddZipBuffer;
-using kyx::admin::AddZipFile;
-using kyx::admin::Fail;
-using kyx::admin::TZipArchive;
-using kyx::admin::TZipPacking;
+// The zip pieces every archive writer uses (ZipMembers.h).
+using namespace kyx::admin;
 
 namespace
 {
@@ -86,7 +82,7 @@ namespace
 // makes under the database's shared lock. The locks are held until every snapshot is made, so the databases are
 // archived as one state of them all; they are let go before the compression, so other workstations wait only
 // for the copies.
-void addMembers(TZipArchive& zip, const QList<TBackupMember>& members, const QTemporaryDir& work,
+void addMembers(TZipArchive& zip, const QList<TBackupMember>& members, const TBackupWorkFolder& work,
                 const TBackupOptions& options, TBackupManifest& manifest)
 {
     std::vector<std::unique_ptr<TSharedFileLock>> locks;
@@ -114,14 +110,14 @@ void addMembers(TZipArchive& zip, const QList<TBackupMember>& members, const QTe
 }
 
 // Writes the archive out. libzip compresses while it closes the archive: that is where the share written moves.
-void closeArchive(TZipArchive& zip, const QString& part, const QString& zipName, const TBackupOptions& options)
+void closeArchive(TZipArchive& zip, const QString& part, const QString& zipName,
+                  const std::function<void(double)>& written)
 {
-    const std::function<void(double)>* written = options.Written ? &options.Written : nullptr;
-    if (written != nullptr)
+    if (written)
         zip_register_progress_callback_with_state(
             zip.archive, 0.01,
             [](zip_t*, double share, void* state) { (*static_cast<const std::function<void(double)>*>(state))(share); },
-            nullptr, const_cast<std::function<void(double)>*>(written));
+            nullptr, const_cast<std::function<void(double)>*>(&written));
     if (zip_close(zip.archive) != 0) {
         const QString why = zip.Error();
         QFile::remove(part);
@@ -153,32 +149,43 @@ TBackupManifest NewBackupManifest(const TBackupScope& scope)
     return manifest;
 }
 
-void WriteBackupArchive(const TBackupScope& scope, const QString& zipName, const TBackupOptions& options)
+void WriteArchiveInPlace(const QString& zipName, const TBackupWorkFolder& work,
+                         const std::function<void(TZipArchive&)>& fill, const std::function<void(double)>& written)
 {
-    const QList<TBackupMember> members = CollectBackupMembers(scope);
     const QFileInfo target(zipName);
     if (!QDir().mkpath(target.absolutePath()))
         Fail(QStringLiteral("Unable to create directory %1").arg(target.absolutePath()));
-
-    TBackupManifest manifest = NewBackupManifest(scope);
-
-    // The snapshots live in a private folder that goes with this function, however it ends; the archive's
-    // sources read them while it is closed, so the folder outlives the archive writer below.
-    const QString workFolder = options.WorkFolder.isEmpty() ? QDir::tempPath() : options.WorkFolder;
-    QTemporaryDir work(workFolder + QStringLiteral("/kyx-backup-XXXXXX"));
-    if (!work.isValid())
-        Fail(QStringLiteral("Cannot make a work folder in %1").arg(workFolder));
     const QString part = partName(target.absoluteFilePath());
+    // Noted before anything is written beside the target: a killed backup's leftovers go with its work folder.
+    if (!work.NoteTemporaryArchive(part))
+        Fail(QStringLiteral("Cannot write in the work folder %1").arg(work.path()));
     QFile::remove(part);
     TZipArchive zip;
     int error = 0;
     zip.archive = zip_open(QFile::encodeName(part).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!zip.archive)
         Fail(QStringLiteral("Cannot create %1").arg(part));
-    addMembers(zip, members, work, options, manifest);
-    AddZipBuffer(zip, kBackupManifestName, manifest.ToText());
-    closeArchive(zip, part, zipName, options);
+    fill(zip);
+    closeArchive(zip, part, zipName, written);
     placeArchive(part, target, zipName);
+}
+
+void WriteBackupArchive(const TBackupScope& scope, const QString& zipName, const TBackupOptions& options)
+{
+    const QList<TBackupMember> members = CollectBackupMembers(scope);
+
+    TBackupManifest manifest = NewBackupManifest(scope);
+
+    // The snapshots live in a private folder that goes with this function, however it ends; the archive's
+    // sources read them while it is closed, so the folder outlives the archive writer.
+    const TBackupWorkFolder work(options.WorkFolder, kBackupWork);
+    if (!work.isValid())
+        Fail(QStringLiteral("Cannot make a work folder in %1")
+                 .arg(options.WorkFolder.isEmpty() ? QDir::tempPath() : options.WorkFolder));
+    WriteArchiveInPlace(zipName, work, [&](TZipArchive& zip) {
+        addMembers(zip, members, work, options, manifest);
+        AddZipBuffer(zip, kBackupManifestName, manifest.ToText());
+    }, options.Written);
     if (options.Compressed) {
         for (const TBackupMember& member : members)
             options.Compressed(member.Name);

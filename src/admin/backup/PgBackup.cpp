@@ -1,7 +1,8 @@
 #include "admin/backup/PgBackup.h"
 
 #include "Lib/encryption/CDVKeyFile.h"
-#include "admin/backup/PgWorkFolder.h"
+#include "admin/backup/BackupWorkFolder.h"
+#include "admin/backup/RestoreCarryOver.h"
 #include "admin/backup/ZipMembers.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/pg/PgEngine.h"
@@ -12,14 +13,10 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
-#include <cstdio>
 #include <stdexcept>
 
-using kyx::admin::AddZipBuffer;
-using kyx::admin::AddZipFile;
-using kyx::admin::Fail;
-using kyx::admin::TZipArchive;
-using kyx::admin::TZipPacking;
+// The zip pieces every archive writer uses (ZipMembers.h).
+using namespace kyx::admin;
 
 namespace
 {
@@ -65,7 +62,7 @@ QStringList PgBackupSchemas(int companyId)
 namespace
 {
 // The company's and the shared schemas, dumped by pg_dump into the work folder; returns the dump's path.
-QString DumpPgBackupSchemas(const TPgServer& server, const TBackupScope& scope, const TPgWorkFolder& work)
+QString DumpPgBackupSchemas(const TPgServer& server, const TBackupScope& scope, const TBackupWorkFolder& work)
 {
     const QString dump = work.filePath(QStringLiteral("Server.pgdump"));
     QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--no-password"), QStringLiteral("--file"), dump,
@@ -82,32 +79,11 @@ QString DumpPgBackupSchemas(const TPgServer& server, const TBackupScope& scope, 
 void WritePgBackupArchive(const TPgServer& server, const TBackupScope& scope, const QString& zipName,
                           const TPgBackupOptions& options)
 {
-    const QFileInfo target(zipName);
-    if (!QDir().mkpath(target.absolutePath()))
-        Fail(QStringLiteral("Unable to create directory %1").arg(target.absolutePath()));
-    const TPgWorkFolder work(options.WorkFolder, QStringLiteral("backup-"));
+    const TBackupWorkFolder work(options.WorkFolder, kPgBackupWork);
     if (!work.isValid())
         Fail(QStringLiteral("Cannot make a work folder for the backup."));
     const QString dump = DumpPgBackupSchemas(server, scope, work);
-    const QString part = target.absoluteFilePath() + QStringLiteral(".part");
-    QFile::remove(part);
-    TZipArchive zip;
-    int error = 0;
-    zip.archive = zip_open(QFile::encodeName(part).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!zip.archive)
-        Fail(QStringLiteral("Cannot create %1").arg(part));
-    AddPgBackupMembers(zip, scope, dump);
-    if (zip_close(zip.archive) != 0) {
-        const QString why = zip.Error();
-        QFile::remove(part);
-        Fail(QStringLiteral("Cannot write %1: %2").arg(zipName, why));
-    }
-    zip.archive = nullptr;
-    QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        QFile::remove(part);
-        Fail(QStringLiteral("Cannot put the archive in place as %1").arg(zipName));
-    }
+    WriteArchiveInPlace(zipName, work, [&](TZipArchive& zip) { AddPgBackupMembers(zip, scope, dump); });
 }
 
 // Whether the restore script makes an index of the trigram extension's (read in pieces: a script is large).
@@ -136,7 +112,7 @@ class PgTablesRestore : public IServerTablesRestore
 public:
     PgTablesRestore(const TPgServer& server, const TBackupScope& scope, const TPgRestoreOptions& options)
         : m_server(server), m_scope(scope), m_options(options),
-          m_work(options.WorkFolder, QStringLiteral("restore-"))
+          m_work(options.WorkFolder, kPgRestoreWork)
     {
         if (!m_work.isValid())
             Fail(QStringLiteral("Cannot make a work folder for the restore."));
@@ -174,21 +150,24 @@ public:
             Fail(QStringLiteral("The archive's copy of the server's tables is damaged: %1").arg(asSql.Errors));
     }
 
-    void Apply() override
+    QStringList Apply() override
     {
         const QString drops = writeDrops();
-        // One transaction for the drops and the whole dump: psql stops at the first error and the server rolls
-        // everything back, as it does when the connection is lost part-way.
+        const QString carry = writeScript(QStringLiteral("carry.sql"), PgCarryOverAfter(m_scope.CompanyId).toUtf8());
+        // One transaction for the drops, the whole dump and what is kept of the replaced tables: psql stops at the
+        // first error and the server rolls everything back, as it does when the connection is lost part-way.
         const TPgToolRun applied =
             RunPgTool(m_server, QStringLiteral("psql"),
                       {QStringLiteral("--no-psqlrc"), QStringLiteral("--no-password"), QStringLiteral("--quiet"),
+                       QStringLiteral("--tuples-only"), QStringLiteral("--no-align"),
                        QStringLiteral("--single-transaction"), QStringLiteral("--set"), QStringLiteral("ON_ERROR_STOP=1"),
                        QStringLiteral("--dbname"), m_server.ToolConninfo(), QStringLiteral("--file"), drops,
-                       QStringLiteral("--file"), m_script},
+                       QStringLiteral("--file"), m_script, QStringLiteral("--file"), carry},
                       3600 * 1000, m_options.Applying);
         if (!applied.Ok)
             Fail(QStringLiteral("The restore did not finish and nothing was changed: %1").arg(applied.Errors));
         analyseRestoredTables();
+        return PgCarriedOverLines(applied.Output);
     }
 
 private:
@@ -213,8 +192,6 @@ private:
     // What precedes the dump in the transaction: the drop of the schemas it makes again.
     QString writeDrops() const
     {
-        const QString drops = m_work.filePath(QStringLiteral("drop.sql"));
-        QFile out(drops);
         // A workstation in the middle of its own work holds its tables: the restore waits a bounded time for
         // them, then gives up with nothing changed, instead of hanging.
         QByteArray sql =
@@ -225,19 +202,28 @@ private:
             sql += "CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public;\n";
         // The workstations that keep the shapes of tables hear of the tables made anew when the restore commits.
         sql += QStringLiteral("NOTIFY %1;\n").arg(QLatin1String(kyx::db::kPgTablesChangedChannel)).toUtf8();
+        // What the host and the dealer's system hold of the replaced tables is copied aside before they go.
+        sql += PgCarryOverBefore(m_scope.CompanyId).toUtf8();
         // In the order of the company's schemas, whatever the dump's order.
         for (const QString& schema : PgBackupSchemas(m_scope.CompanyId))
             if (m_schemas.contains(schema))
                 sql += QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE;\n").arg(kyx::db::QuoteIdent(schema)).toUtf8();
+        return writeScript(QStringLiteral("drop.sql"), sql);
+    }
+
+    QString writeScript(const QString& name, const QByteArray& sql) const
+    {
+        const QString path = m_work.filePath(name);
+        QFile out(path);
         if (!out.open(QIODevice::WriteOnly) || out.write(sql) != sql.size())
-            Fail(QStringLiteral("Cannot write %1").arg(drops));
-        return drops;
+            Fail(QStringLiteral("Cannot write %1").arg(path));
+        return path;
     }
 
     const TPgServer& m_server;
     const TBackupScope& m_scope;
     const TPgRestoreOptions& m_options;
-    TPgWorkFolder m_work;
+    TBackupWorkFolder m_work;
     QStringList m_schemas;
     QString m_script;
 };

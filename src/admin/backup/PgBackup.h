@@ -23,7 +23,7 @@
 QStringList PgBackupSchemas(int companyId);
 
 struct TPgBackupOptions {
-    // where the dump is made before it is archived, in a work folder of its own (PgWorkFolder.h; empty: the
+    // where the dump is made before it is archived, in a work folder of its own (BackupWorkFolder.h; empty: the
     // system's temp folder)
     QString WorkFolder;
 };

@@ -1,8 +1,10 @@
 #include "admin/backup/RestoreArchive.h"
 
 #include "Lib/encryption/CDVKeyFile.h"
+#include "admin/backup/RestoreCarryOver.h"
 #include "admin/backup/SqliteFiles.h"
 #include "admin/backup/ZipMembers.h"
+#include "platform/db/Session.h"
 #include "platform/text/CaseInsensitivePath.h"
 
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 using kyx::admin::ExtractZipMember;
@@ -274,11 +277,13 @@ QStringList stageMembers(zip_t* archive, const Proven& proven, const QString& ro
     return toPlace;
 }
 
+// The exclusive locks of the live databases, by member name.
+using LiveLocks = std::map<QString, std::unique_ptr<TExclusiveFileLock>>;
+
 // Holds every live database that will be replaced, so that no workstation is writing while it is swapped.
-std::vector<std::unique_ptr<TExclusiveFileLock>> lockLiveDatabases(const QString& root, const QStringList& toPlace,
-                                                                   int waitMs)
+LiveLocks lockLiveDatabases(const QString& root, const QStringList& toPlace, int waitMs)
 {
-    std::vector<std::unique_ptr<TExclusiveFileLock>> locks;
+    LiveLocks locks;
     for (const QString& name : toPlace) {
         const QString live = root + QLatin1Char('/') + name;
         if (!IsSqliteFile(live))
@@ -287,17 +292,42 @@ std::vector<std::unique_ptr<TExclusiveFileLock>> lockLiveDatabases(const QString
         QString why;
         if (!lock->Acquire(live, waitMs, why))
             Fail(QStringLiteral("The data cannot be restored now: %1").arg(why));
-        locks.push_back(std::move(lock));
+        locks[name] = std::move(lock);
     }
     return locks;
+}
+
+// Keeps in the staged databases what the live ones (held by the locks, so that nothing moves meanwhile) hold of
+// the host's and the dealer system's: the recorded lines.
+QStringList carryOverIntoStaged(const QStringList& toPlace, const LiveLocks& locks, const QTemporaryDir& staging,
+                                const QString& companyRel)
+{
+    const auto member = [&](const QString& name) -> std::pair<sqlite3*, QString> {
+        const auto lock = locks.find(name);
+        if (!toPlace.contains(name) || lock == locks.end())
+            return {nullptr, QString()};
+        return {lock->second->Handle(), staging.filePath(name)};
+    };
+    const auto [liveData, stagedData] = member(QStringLiteral("DATA/") + kyx::db::Session::DatabaseFileName);
+    const auto [liveCompany, stagedCompany] = member(companyRel + QLatin1Char('/') + kyx::db::Session::DatabaseFileName);
+    return CarryOverIntoStaged(liveData, stagedData, liveCompany, stagedCompany);
 }
 
 // Moves the live files (and their journals) into replacedFolder and the staged ones into their place, then
 // hands the server its tables; on any failure every move is undone. The pending-swap note covers a program
 // killed part-way.
-void swapIntoPlace(const QString& root, const QString& replacedFolder, const QStringList& toPlace,
-                   const QTemporaryDir& staging, const TRestoreOptions& options)
+// The archive's members must fit on the data root's disk, with room to spare.
+void requireFreeSpace(const QString& root, const Proven& proven, const QString& zipName, const TRestoreOptions& options)
 {
+    const qint64 free = options.FreeSpace ? options.FreeSpace(root) : QStorageInfo(root).bytesAvailable();
+    if (free >= 0 && static_cast<quint64>(free) < proven.bytes + (16u << 20))
+        Fail(QStringLiteral("There is not enough free disk space to restore %1.").arg(zipName));
+}
+
+QStringList swapIntoPlace(const QString& root, const QString& replacedFolder, const QStringList& toPlace,
+                          const QTemporaryDir& staging, const TRestoreOptions& options)
+{
+    QStringList carried;
     writePendingSwap(root, replacedFolder, toPlace);
     Swap swap;
     try {
@@ -315,13 +345,14 @@ void swapIntoPlace(const QString& root, const QString& replacedFolder, const QSt
         }
         // The server's transaction comes last: when it fails, the files placed above go back with it.
         if (options.ServerTables)
-            options.ServerTables->Apply();
+            carried = options.ServerTables->Apply();
     } catch (...) {
         swap.undo();
         QFile::remove(root + QLatin1Char('/') + kPendingSwap);
         throw;
     }
     QFile::remove(root + QLatin1Char('/') + kPendingSwap);
+    return carried;
 }
 } // namespace
 
@@ -343,22 +374,21 @@ TRestoreOutcome RestoreBackupArchive(const TBackupScope& scope, const QString& z
     const Proven proven = prove(zip.archive, scope);
     outcome.Manifest = proven.manifest;
 
-    const qint64 free = options.FreeSpace ? options.FreeSpace(root) : QStorageInfo(root).bytesAvailable();
-    if (free >= 0 && static_cast<quint64>(free) < proven.bytes + (16u << 20))
-        Fail(QStringLiteral("There is not enough free disk space to restore %1.").arg(zipName));
-
+    requireFreeSpace(root, proven, zipName, options);
     QTemporaryDir staging(root + QStringLiteral("/.restore-XXXXXX"));
     if (!staging.isValid())
         Fail(QStringLiteral("Cannot make a work folder in %1").arg(root));
     const QString liveKeyPrint = FieldKeyFingerprint(root + QLatin1Char('/') + kFieldKeyFileName);
     outcome.OtherFieldKey = !liveKeyPrint.isEmpty() && liveKeyPrint != proven.manifest.FieldKeySha256;
     const QStringList toPlace = stageMembers(zip.archive, proven, root, liveKeyPrint, staging, options);
-    std::vector<std::unique_ptr<TExclusiveFileLock>> locks = lockLiveDatabases(root, toPlace, options.LockWaitMs);
+    LiveLocks locks = lockLiveDatabases(root, toPlace, options.LockWaitMs);
+    QStringList carried = carryOverIntoStaged(toPlace, locks, staging, RelativeCompanyFolder(scope));
 
     outcome.ReplacedFolder = root + QStringLiteral("/RESTORE/Replaced ") +
                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
-    swapIntoPlace(root, outcome.ReplacedFolder, toPlace, staging, options);
+    carried << swapIntoPlace(root, outcome.ReplacedFolder, toPlace, staging, options);
     locks.clear();
+    outcome.CarriedOver = DescribeCarriedOver(carried);
     if (options.Restored) {
         for (const QString& name : toPlace)
             options.Restored(name);

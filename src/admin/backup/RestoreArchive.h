@@ -10,6 +10,9 @@
 // are moved aside into a folder of replaced files and the staged files take their places; a failure part-way
 // moves everything back.
 //
+// What the host and the dealer's system already hold is kept of the replaced data (RestoreCarryOver.h): the
+// control-number counters that had moved on and the days posted since the backup.
+//
 // The field key is not replaced: other companies' tables are enciphered with the installation's key. An archive
 // made under another key is restored with a warning that its owner ids will not read.
 //
@@ -25,14 +28,15 @@
 #include <functional>
 
 // The database server's part of a restore: Prove sees the archive's copy of the server's tables once it is
-// extracted, before any file is replaced; Apply puts it on the server after the files are placed. Either throws
+// extracted, before any file is replaced; Apply puts it on the server after the files are placed, keeping what
+// RestoreCarryOver.h keeps of the replaced tables, and returns the lines it recorded. Either throws
 // std::runtime_error with a message for the clerk, the server's tables then unchanged.
 class IServerTablesRestore
 {
 public:
     virtual ~IServerTablesRestore() = default;
     virtual void Prove(const QString& stagedDump) = 0;
-    virtual void Apply() = 0;
+    virtual QStringList Apply() = 0;
 };
 
 struct TRestoreOptions {
@@ -52,6 +56,8 @@ struct TRestoreOutcome {
     TBackupManifest Manifest;
     QString ReplacedFolder; // where the replaced live files were kept
     bool OtherFieldKey = false;
+    // What was kept of the replaced data (RestoreCarryOver.h), in the clerk's words.
+    QStringList CarriedOver;
 };
 
 // After a program that was killed while swapping files: puts the replaced live files back, so the data is as it

@@ -45,6 +45,8 @@ public:
     // False (with the reason in error) when another connection holds the file longer than busyMs.
     bool Acquire(const QString& filePath, int busyMs, QString& error);
     void Release();
+    // The connection that holds the lock, to read the file under it (null when none is held).
+    sqlite3* Handle() const { return m_db; }
 
 private:
     sqlite3* m_db = nullptr;

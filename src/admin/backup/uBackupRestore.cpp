@@ -2,7 +2,7 @@
 
 #include "admin/backup/BackupArchive.h"
 #include "admin/backup/PgBackup.h"
-#include "admin/backup/PgWorkFolder.h"
+#include "admin/backup/BackupWorkFolder.h"
 #include "admin/backup/RestoreArchive.h"
 
 #include <QDir>
@@ -57,8 +57,12 @@ TAdminResult TBackupRestore::Exclusive(TLogType log, const std::function<TAdminR
 void TBackupRestore::WriteArchive(const QString& zipName)
 {
     // The snapshots are as large as the databases: they go to the data root's disk, which holds the databases
-    // already, rather than to a temp folder that may be small or held in memory.
-    const QString work = QDir().mkpath(PgWorkParent(m_scope.DataRoot)) ? PgWorkParent(m_scope.DataRoot) : QString();
+    // already, rather than to a temp folder that may be small or held in memory. What a killed backup left
+    // there goes first, so that the disk is not filled by them one after the other.
+    const QString parent = BackupWorkParent(m_scope.DataRoot);
+    const QString work = QDir().mkpath(parent) ? parent : QString();
+    if (!work.isEmpty())
+        SweepBackupWorkFolders(work);
     if (m_server) {
         TPgBackupOptions options;
         options.WorkFolder = work;
@@ -105,9 +109,20 @@ TRestoreOutcome TBackupRestore::RestoreArchive(const QString& zipName)
     TPgRestoreOptions server;
     server.Files = options;
     // Never the system's temp folder: a dump left there by a killed restore would be swept by nothing.
-    if (QDir().mkpath(PgWorkParent(m_scope.DataRoot)))
-        server.WorkFolder = PgWorkParent(m_scope.DataRoot);
+    if (QDir().mkpath(BackupWorkParent(m_scope.DataRoot)))
+        server.WorkFolder = BackupWorkParent(m_scope.DataRoot);
     return RestorePgBackupArchive(*m_server, m_scope, zipName, server);
+}
+
+QString RestoredAsOf(const TRestoreOutcome& outcome)
+{
+    const QString asOf = QStringLiteral("The data is now as it was on %1.")
+                             .arg(outcome.Manifest.Created.toString(QStringLiteral("MM/dd/yyyy hh:mm AP")));
+    if (outcome.CarriedOver.isEmpty())
+        return asOf;
+    return asOf + QStringLiteral(" Kept from the replaced data, so that nothing the host or the dealer's system "
+                                 "holds is issued or posted again: %1.")
+                      .arg(outcome.CarriedOver.join(QStringLiteral("; ")));
 }
 
 TAdminResult TBackupRestore::DoRestore(const QString& zipName)
@@ -119,9 +134,7 @@ TAdminResult TBackupRestore::DoRestore(const QString& zipName)
         result.Ok = true;
         result.Message = QStringLiteral("Restore Completed Successfully from %1").arg(zipName);
         Log(ltRestore, mtInformation, result.Message, true);
-        result.Warnings << QStringLiteral("The data is now as it was on %1. Control numbers issued since then "
-                                          "have come back: check them against the host before issuing more.")
-                               .arg(outcome.Manifest.Created.toString(QStringLiteral("MM/dd/yyyy hh:mm AP")));
+        result.Warnings << RestoredAsOf(outcome);
         if (outcome.OtherFieldKey)
             result.Warnings << QStringLiteral("The archive was made under another field key: its owner ids will "
                                               "not read on this installation.");

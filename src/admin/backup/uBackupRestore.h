@@ -55,3 +55,6 @@ private:
     int m_busyMs = 5000;
     IBackupProgress* m_progress = nullptr;
 };
+
+// The restore's word on the day the data is back to, and on what was kept of the replaced data.
+QString RestoredAsOf(const TRestoreOutcome& outcome);

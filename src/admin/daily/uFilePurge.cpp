@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 namespace
 {
 const QDate kNeverPurged(1900, 1, 1);
@@ -85,7 +87,13 @@ int TFilePurge::PurgeFolder(const QString& path, int days, const QDateTime& now)
         if (name.isEmpty() || !name.at(0).isDigit())
             continue;
         const QDate date = QDate::fromString(name.left(8), QStringLiteral("yyyyMMdd"));
-        if (!date.isValid() || QDateTime(date, QTime(0, 0)) >= limit || date >= now.date())
+        if (!date.isValid())
+            continue;
+        // The daily pass names its archives after the last day processed, which lies weeks back after a pause:
+        // a file is as young as the later of its name's day and the day it was written, so that an archive
+        // written this morning is never taken for one of that old day.
+        const QDate age = std::max(date, entry.lastModified().date());
+        if (QDateTime(age, QTime(0, 0)) >= limit || age >= now.date())
             continue;
         QString why;
         if (m_remover(entry.absoluteFilePath(), why)) {

@@ -28,7 +28,8 @@ public:
     const QStringList& Undeleted() const { return m_undeleted; }
     // Deletes the files whose names begin with a date "yyyymmdd" whose start lies before now - days (time of day
     // included, so a file dated on the limit day goes once its day has begun); files of now's day or later and
-    // names whose first eight characters are not a date are left alone. The number deleted.
+    // names whose first eight characters are not a date are left alone. A file written later than its name's
+    // day is dated by the day it was written. The number deleted.
     static int PurgeDatedFiles(const QString& path, int days, const QDateTime& now);
 
 private:

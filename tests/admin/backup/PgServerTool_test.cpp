@@ -2,7 +2,7 @@
 // with the password in a file that no kill can leave behind; and the work folders a killed backup left, cleared
 // while a running backup's stays.
 #include "admin/backup/PgServer.h"
-#include "admin/backup/PgWorkFolder.h"
+#include "admin/backup/BackupWorkFolder.h"
 #include "platform/wait/ExchangeWaiter.h"
 #include "support/TestSupport.h"
 
@@ -77,15 +77,15 @@ TEST(PgServerTool, RunsThroughTheWaiterWithThePasswordOnNoDisk)
 TEST(PgServerTool, TheSweepClearsTheWorkFoldersNoRunningBackupHolds)
 {
     kyxtest::ScratchDir dir;
-    const QString parent = PgWorkParent(dir.path());
-    EXPECT_EQ(SweepPgWorkFolders(parent), 0); // no folder yet
-    auto running = std::make_unique<TPgWorkFolder>(parent, QStringLiteral("backup-"));
+    const QString parent = BackupWorkParent(dir.path());
+    EXPECT_EQ(SweepBackupWorkFolders(parent), 0); // no folder yet
+    auto running = std::make_unique<TBackupWorkFolder>(parent, kPgBackupWork);
     ASSERT_TRUE(running->isValid());
     dir.write(QStringLiteral("TEMP/kyx-pgbackup-Left01/Server.pgdump"), "a dump of a killed backup");
     dir.write(QStringLiteral("TEMP/kyx-pgrestore-Left02/restore.sql"), "a script of a killed restore");
     dir.write(QStringLiteral("TEMP/Backup.part/keep"), "not a work folder");
 
-    EXPECT_EQ(SweepPgWorkFolders(parent), 2);
+    EXPECT_EQ(SweepBackupWorkFolders(parent), 2);
     EXPECT_EQ(QDir(parent).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2); // the running one's, the other
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("TEMP/Backup.part/keep"))));
     QFile dump(running->filePath(QStringLiteral("Server.pgdump")));

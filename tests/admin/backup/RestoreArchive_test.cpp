@@ -364,11 +364,12 @@ struct FakeServerTables : IServerTablesRestore {
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         proven = file.readAll();
     }
-    void Apply() override
+    QStringList Apply() override
     {
         reportWhenApplied = root->dir.read(QStringLiteral("DATA/Company 1/Printer/20240101.ndr"));
         if (applyFails)
             throw std::runtime_error("The restore did not finish and nothing was changed: server gone");
+        return {};
     }
 };
 

@@ -105,7 +105,7 @@ TEST(BackupRestore, RestoreChecksTheDictionaryReloadsTheCompanyAndWarns)
     EXPECT_EQ(program.calls, (QStringList{QStringLiteral("KillAll"), QStringLiteral("CloseData"),
                                           QStringLiteral("ReopenData"), QStringLiteral("CheckDictionary"),
                                           QStringLiteral("ReloadCompany")}));
-    EXPECT_TRUE(result.Warnings.first().contains(QStringLiteral("Control numbers issued since")));
+    EXPECT_TRUE(result.Warnings.first().contains(QStringLiteral("The data is now as it was on")));
     EXPECT_TRUE(program.log.contains(QStringLiteral("1 DATA/Company 1/Tables.sqlite was restored.")));
     EXPECT_TRUE(program.log.contains(QStringLiteral("1* Restore Completed Successfully from ") + zipName));
     EXPECT_TRUE(program.log.last().contains(QStringLiteral("were kept in")));

@@ -1,9 +1,12 @@
 #include "admin/daily/Overnight.h"
+#include "admin/daily/uFilePurge.h"
 
 #include "platform/db/DbError.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -444,3 +447,64 @@ TEST(Overnight, HostMessagesAreAskedForTheCompanyMadeCurrentLast)
         }
     }
 }
+
+namespace
+{
+// The pass's archives on disk and the real purge of dated files, over a scratch company folder.
+class ArchivingSteps : public FakeSteps
+{
+public:
+    ArchivingSteps(const QString& folder, int purgeDays) : FakeSteps(std::vector<CompanyScript>(1)), folder(folder), purgeDays(purgeDays) {}
+    QList<TOvernightCompany> Companies() override { return {{1, QStringLiteral("Co1"), folder}}; }
+    bool Backup(const TOvernightCompany& company, const QString& zip) override
+    {
+        QDir().mkpath(QFileInfo(zip).absolutePath());
+        QFile file(zip);
+        return FakeSteps::Backup(company, zip) && file.open(QIODevice::WriteOnly) && file.write("zip") == 3;
+    }
+    bool FilePurge(const TOvernightCompany&) override
+    {
+        TFilePurge::PurgeDatedFiles(folder + QStringLiteral("/Backup"), purgeDays, now);
+        return true;
+    }
+    QString folder;
+    int purgeDays;
+    QDateTime now;
+};
+
+// After weeks without a pass the archives are named after that old day; the purge of the same pass, and the
+// passes of the next days, keep them for the days set, counted from the day they were written.
+TEST(Overnight, APassKeepsTheArchivesItWroteAfterALongPause)
+{
+    kyxtest::ScratchDir dir;
+    ArchivingSteps steps(dir.file(QStringLiteral("Company 1")), 30);
+    TOvernightSettings settings = Settings(stSingle);
+    settings.Now = QDateTime::currentDateTime(); // the archives are written now
+    settings.LastDateProcessed = QDateTime(settings.Now.date().addDays(-107), QTime(0, 0));
+    settings.NextRun = settings.Now.addSecs(-3600);
+    const QString paused = settings.LastDateProcessed.date().toString(QStringLiteral("yyyyMMdd"));
+    struct Day {
+        int after;     // days after the first pass
+        QString named; // the day the pass names its archives after
+    };
+    const Day days[] = {{0, paused},
+                        {1, settings.Now.date().toString(QStringLiteral("yyyyMMdd"))},
+                        {29, settings.Now.date().addDays(1).toString(QStringLiteral("yyyyMMdd"))}};
+    QStringList expected;
+    for (const Day& day : days) {
+        TOvernightSettings s = settings;
+        s.Now = settings.Now.addDays(day.after);
+        s.LastDateProcessed = QDateTime(QDate::fromString(day.named, QStringLiteral("yyyyMMdd")), QTime(0, 0));
+        steps.now = s.Now;
+        ASSERT_TRUE(Pass(steps, s).out.Ok);
+        expected << day.named + QStringLiteral("post.zip") << day.named + QStringLiteral("pre.zip");
+        QStringList kept = QDir(steps.folder + QStringLiteral("/Backup")).entryList(QDir::Files, QDir::Name);
+        QStringList want = expected;
+        want.sort();
+        EXPECT_EQ(kept.join(u' ').toStdString(), want.join(u' ').toStdString()) << "after " << day.after << " days";
+    }
+    // Written more than 30 days back, they go.
+    TFilePurge::PurgeDatedFiles(steps.folder + QStringLiteral("/Backup"), 30, settings.Now.addDays(32));
+    EXPECT_TRUE(QDir(steps.folder + QStringLiteral("/Backup")).entryList(QDir::Files).isEmpty());
+}
+} // namespace

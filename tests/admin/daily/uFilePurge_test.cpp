@@ -10,6 +10,21 @@ namespace
 {
 const QDateTime kNow(QDate(2024, 3, 31), QTime(14, 0));
 
+void SetWritten(const QString& file, const QDateTime& when)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+// A dated file as the program leaves it: written on the day its name says (any other name, long ago).
+void WriteOnItsDay(const kyxtest::ScratchDir& dir, const QString& name)
+{
+    const QString file = dir.write(name, "x");
+    const QDate day = QDate::fromString(name.section(QLatin1Char('/'), -1).left(8), QStringLiteral("yyyyMMdd"));
+    SetWritten(file, day.isValid() ? QDateTime(day, QTime(3, 0)) : kNow.addYears(-10));
+}
+
 TEST(FilePurge, DatedFilesOlderThanTheLimitGo)
 {
     kyxtest::ScratchDir dir;
@@ -24,7 +39,7 @@ TEST(FilePurge, DatedFilesOlderThanTheLimitGo)
         {"20241301.zip", true},     {"20240101.ndr", false},     {"2024010", true},
     };
     for (const Case& c : cases)
-        dir.write(QStringLiteral("Backup/") + QString::fromLatin1(c.name), "x");
+        WriteOnItsDay(dir, QStringLiteral("Backup/") + QString::fromLatin1(c.name));
     EXPECT_EQ(TFilePurge::PurgeDatedFiles(dir.file(QStringLiteral("Backup")), 30, kNow), 3);
     for (const Case& c : cases)
         EXPECT_EQ(QFileInfo::exists(dir.file(QStringLiteral("Backup/") + QString::fromLatin1(c.name))), c.kept) << c.name;
@@ -44,7 +59,7 @@ TEST(FilePurge, TheDaysOwnFilesNeverGo)
     };
     for (const Case& c : cases) {
         kyxtest::ScratchDir dir;
-        dir.write(QStringLiteral("Printer/") + QString::fromLatin1(c.name), "x");
+        WriteOnItsDay(dir, QStringLiteral("Printer/") + QString::fromLatin1(c.name));
         TFilePurge::PurgeDatedFiles(dir.file(QStringLiteral("Printer")), c.days, kNow);
         EXPECT_EQ(QFileInfo::exists(dir.file(QStringLiteral("Printer/") + QString::fromLatin1(c.name))), c.kept)
             << c.days << ' ' << c.name;
@@ -54,10 +69,10 @@ TEST(FilePurge, TheDaysOwnFilesNeverGo)
 TEST(FilePurge, DoPurgeWalksBackupAndPrinterAndLogsEachFolder)
 {
     kyxtest::ScratchDir dir;
-    dir.write(QStringLiteral("Company 1/Backup/20200101pre.zip"), "x");
-    dir.write(QStringLiteral("Company 1/Printer/20200101.ndr"), "x");
-    dir.write(QStringLiteral("Company 1/20200101.txt"), "x");
-    dir.write(QStringLiteral("LOGS/20200101.log"), "x");
+    WriteOnItsDay(dir, QStringLiteral("Company 1/Backup/20200101pre.zip"));
+    WriteOnItsDay(dir, QStringLiteral("Company 1/Printer/20200101.ndr"));
+    WriteOnItsDay(dir, QStringLiteral("Company 1/20200101.txt"));
+    WriteOnItsDay(dir, QStringLiteral("LOGS/20200101.log"));
     QStringList lines;
     TFilePurge purge([&lines](const QString& line) { lines << line; });
     EXPECT_EQ(purge.DoPurge(dir.file(QStringLiteral("Company 1")), dir.file(QStringLiteral("LOGS")), 60, kNow), 2);
@@ -72,8 +87,8 @@ TEST(FilePurge, DoPurgeWalksBackupAndPrinterAndLogsEachFolder)
 TEST(FilePurge, AFileThatCannotBeDeletedIsReported)
 {
     kyxtest::ScratchDir dir;
-    dir.write(QStringLiteral("Company 1/Backup/20200101pre.zip"), "x");
-    dir.write(QStringLiteral("Company 1/Printer/20200101.ndr"), "x");
+    WriteOnItsDay(dir, QStringLiteral("Company 1/Backup/20200101pre.zip"));
+    WriteOnItsDay(dir, QStringLiteral("Company 1/Printer/20200101.ndr"));
     const QString stuck = dir.file(QStringLiteral("Company 1/Backup/20200101pre.zip"));
     QStringList errors;
     TFilePurge purge(
@@ -101,7 +116,7 @@ TEST(FilePurge, AReadOnlyFolderIsReported)
     if (geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind root";
     kyxtest::ScratchDir dir;
-    dir.write(QStringLiteral("Company 1/Backup/20200101pre.zip"), "x");
+    WriteOnItsDay(dir, QStringLiteral("Company 1/Backup/20200101pre.zip"));
     const QString backup = dir.file(QStringLiteral("Company 1/Backup"));
     ASSERT_TRUE(QFile::setPermissions(backup, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     QStringList errors;
@@ -130,12 +145,6 @@ TEST(LogsPurge, Due)
         EXPECT_EQ(LogsPurgeDue(c.days, c.last, kNow), c.due) << c.days << ' ' << c.last.toString().toStdString();
 }
 
-void SetWritten(const QString& file, const QDateTime& when)
-{
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::Append));
-    ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
-}
 
 TEST(LogsPurge, DeletesOnlyLogFilesOfTheFolder)
 {

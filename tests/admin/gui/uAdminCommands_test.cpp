@@ -140,12 +140,22 @@ TEST_F(AdminCommandsTest, ARestoreFromTheWindowBringsBackTheRowsAndTheSavedRepor
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(text);
     };
-    auto companyName = [&] {
+    auto companyValue = [&](const char* column) {
         Session session; // a session of its own: the restore replaced what the program's had open
         session.OpenDatabase(Session::dbData, data);
-        return session.SelectValue(QStringLiteral("select Name1 from Company.db where Id = 2"), {}, Session::dbData)
+        return session
+            .SelectValue(QStringLiteral("select %1 from Company.db where Id = 2").arg(QLatin1String(column)), {},
+                         Session::dbData)
             .toString();
     };
+    auto companyName = [&] { return companyValue("Name1"); };
+    auto setCounter = [&](const char* number) {
+        Session session;
+        session.OpenDatabase(Session::dbData, data);
+        session.ExecSQL(QStringLiteral("update Company.db set CompM1 = ? where Id = 2"), {QLatin1String(number)},
+                        Session::dbData);
+    };
+    setCounter("A0100");
     writeReport("as backed up");
     const QString zipName = scope.CompanyFolder + QStringLiteral("/Backup/mine.zip");
     Choose(zipName);
@@ -158,16 +168,18 @@ TEST_F(AdminCommandsTest, ARestoreFromTheWindowBringsBackTheRowsAndTheSavedRepor
                         Session::dbData);
     }
     writeReport("changed since");
+    setCounter("A0105"); // five numbers issued since: the host knows them
     ASSERT_EQ(companyName(), QStringLiteral("Changed Since"));
 
     TDialogService::Instance().QueueDialog([](QDialog&) { return 1; }); // the code of the day
     Choose(zipName);
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Restore Completed Successfully from "));
-    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Control numbers issued since"));
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("The data is now as it was on"));
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("The replaced files were kept in"));
     EXPECT_TRUE(RestoreCommand(app.get(), env));
     EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
     EXPECT_EQ(companyName(), QStringLiteral("Keystone Auto"));
+    EXPECT_EQ(companyValue("CompM1"), QStringLiteral("A0105")) << "the numbers the host knows are not issued again";
     QFile restored(report);
     ASSERT_TRUE(restored.open(QIODevice::ReadOnly));
     EXPECT_EQ(restored.readAll(), QByteArray("as backed up"));
