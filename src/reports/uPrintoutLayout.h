@@ -92,4 +92,27 @@ inline void PlainFormNote(kyx::report::Band& band, double y, int tag = 0, double
                   Font(6, false, Qt::AlignRight | Qt::AlignTop), tag);
 }
 
+// The registration barcode (PDF417, ten columns) at the right of a plain certificate's second page, its top at y.
+inline void RegistrationBarcode(kyx::report::Band& band, double y, int tag)
+{
+    kyx::report::Control& pdf =
+        band.Add(kyx::report::ControlKind::Barcode, QStringLiteral("RegBarCodeImage"), {100, y, 87, 40}, tag);
+    pdf.symbology = kyx::barcode::Symbology::Pdf417;
+    pdf.symbolOptions.pdfColumns = 10;
+    pdf.moduleMm = 0.33;
+    pdf.rowMm = 1.0;
+}
+
+// The owner's acknowledgement of the litter notice with the signature line under it, at the right of a plain
+// certificate's second page, and the plain-form note under the page.
+inline void AcknowledgementAndSignature(kyx::report::Band& band, int tag)
+{
+    band.AddLabel(QStringLiteral("I hereby acknowledge this day that I have received\nnotice of the provisions of "
+                                 "Section 3709 of the Vehicle\nCode"),
+                  {100, 72, 87, 12}, Font(7, false, Qt::AlignLeft | Qt::AlignTop, true), tag);
+    Rule(band, 100, 89, 87, tag, 0.25);
+    band.AddLabel(QStringLiteral("SIGNATURE"), {100, 89.5, 87, 3.4}, Font(6.5), tag);
+    PlainFormNote(band, 100, tag, 3, 184);
+}
+
 } // namespace printlayout

@@ -148,18 +148,9 @@ void TrptAmendedCertificates::BuildPage2(Band& band)
     code.style = Font(12, true);
     Block(band, FValues2, QStringLiteral("page counter"), {160, 10, 27, 4}, t).style =
         Font(8, true, Qt::AlignRight | Qt::AlignTop);
-    Control& pdf = band.Add(ControlKind::Barcode, QStringLiteral("RegBarCodeImage"), {100, 18, 87, 40}, t);
-    pdf.symbology = kyx::barcode::Symbology::Pdf417;
-    pdf.symbolOptions.pdfColumns = 10;
-    pdf.moduleMm = 0.33;
-    pdf.rowMm = 1.0;
+    RegistrationBarcode(band, 18, t);
     Block(band, FValues2, QStringLiteral("emission"), {3, 92, 184, 3.4}, t).style = Font(7, true);
-    band.AddLabel(QStringLiteral("I hereby acknowledge this day that I have received\nnotice of the provisions of "
-                                 "Section 3709 of the Vehicle\nCode"),
-                  {100, 72, 87, 12}, Font(7, false, Qt::AlignLeft | Qt::AlignTop, true), t);
-    Rule(band, 100, 89, 87, t, 0.25);
-    band.AddLabel(QStringLiteral("SIGNATURE"), {100, 89.5, 87, 3.4}, Font(6.5), t);
-    PlainFormNote(band, 100, t, 3, 184);
+    AcknowledgementAndSignature(band, t);
 }
 
 void TrptAmendedCertificates::DoPreProcess()

@@ -39,17 +39,9 @@ const struct {
 
 QString TrptComplete::BuildSql() const
 {
-    const QString status = QStringLiteral("(TransactionStatus = 'T' or TransactionStatus = 'X')");
-    const QString regFilter = DateFilter(QStringLiteral("EmisInsExpDate"));
-    QString sql = QStringLiteral("select 'RG' as Source, %1 from %2 where %3 and %4")
-                      .arg(kRgColumns, Table(rscCurrent), status, regFilter);
-    if (HasKeys())
-        sql += QStringLiteral("\nunion all select 'RP' as Source, %1 from %2 where %3 and %4")
-                   .arg(kRgColumns, Table(rscArchive), status, regFilter);
-    sql += QStringLiteral("\nunion all select 'IQ' as Source, %1 from %2 "
-                          "where (ReasonCode = 'Y') and (Status = '0') and %3")
-               .arg(kIqColumns, InquiryTable(), DateFilter(QStringLiteral("Lien4Date")));
-    return sql + QStringLiteral("\norder by TransactionStatus, Certificate");
+    return CompletedDealsAndPaidInquiries(kRgColumns, QStringLiteral("EmisInsExpDate"), kIqColumns,
+                                          QStringLiteral("Lien4Date")) +
+           QStringLiteral("\norder by TransactionStatus, Certificate");
 }
 
 void TrptComplete::DoPreProcess()

@@ -38,18 +38,9 @@ TrptDebit::TrptDebit(TdmReports& reports, bool oneLine) : TActivityReport(report
 
 QString TrptDebit::BuildSql() const
 {
-    const QString status = QStringLiteral("(TransactionStatus = 'T' or TransactionStatus = 'X')");
     const QString regField = HasKeys() ? FKeyList.value(2) : QStringLiteral("EmisInsExpDate");
     const QString inqField = HasKeys() ? FKeyList.value(3) : QStringLiteral("Lien4Date");
-    const QString regFilter = DateFilter(regField);
-    QString sql = QStringLiteral("select 'RG' as Source, %1 from %2 where %3 and %4")
-                      .arg(kRgColumnsDebit, Table(rscCurrent), status, regFilter);
-    if (HasKeys())
-        sql += QStringLiteral("\nunion all select 'RP' as Source, %1 from %2 where %3 and %4")
-                   .arg(kRgColumnsDebit, Table(rscArchive), status, regFilter);
-    sql += QStringLiteral("\nunion all select 'IQ' as Source, %1 from %2 "
-                          "where (ReasonCode = 'Y') and (Status = '0') and %3")
-               .arg(kIqColumnsDebit, InquiryTable(), DateFilter(inqField));
+    const QString sql = CompletedDealsAndPaidInquiries(kRgColumnsDebit, regField, kIqColumnsDebit, inqField);
     QStringList order;
     if (HasKeys())
         for (const QString& entry : FOrderBy)

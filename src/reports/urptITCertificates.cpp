@@ -204,17 +204,8 @@ void TrptITCertificates::BuildPage2(Band& band)
     Block(band, FValues2, QStringLiteral("Owner"), {3, 42, 95, 22}, t, 8.5);
     Block(band, FValues2, QStringLiteral("page counter"), {160, 10, 27, 4}, t).style =
         Font(8, true, Qt::AlignRight | Qt::AlignTop);
-    Control& pdf = band.Add(ControlKind::Barcode, QStringLiteral("RegBarCodeImage"), {100, 16, 87, 40}, t);
-    pdf.symbology = kyx::barcode::Symbology::Pdf417;
-    pdf.symbolOptions.pdfColumns = 10;
-    pdf.moduleMm = 0.33;
-    pdf.rowMm = 1.0;
-    band.AddLabel(QStringLiteral("I hereby acknowledge this day that I have received\nnotice of the provisions of "
-                                 "Section 3709 of the Vehicle\nCode"),
-                  {100, 72, 87, 12}, Font(7, false, Qt::AlignLeft | Qt::AlignTop, true), t);
-    Rule(band, 100, 89, 87, t, 0.25);
-    band.AddLabel(QStringLiteral("SIGNATURE"), {100, 89.5, 87, 3.4}, Font(6.5), t);
-    PlainFormNote(band, 100, t, 3, 184);
+    RegistrationBarcode(band, 16, t);
+    AcknowledgementAndSignature(band, t);
 }
 
 void TrptITCertificates::DoPreProcess()

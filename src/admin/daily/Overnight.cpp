@@ -151,39 +151,41 @@ void TOvernight::PhaseOne()
     }
 }
 
+bool TOvernight::RunInitialStep(int i, int step, const TStepWords& words, const std::function<bool()>& work)
+{
+    if (m_view)
+        m_view->StepRunning(step, true);
+    Log(words.doing);
+    const bool ok = work();
+    if (m_view)
+        m_view->StepRunning(step, false);
+    if (!ok) {
+        Fail(i, step, words.failed);
+        return false;
+    }
+    Log(words.done);
+    Mark(i, step, false);
+    return true;
+}
+
 void TOvernight::InitialSteps(int i)
 {
     const TOvernightCompany& company = m_companies.at(i);
     int step = osInitialBackup;
     try {
-        if (m_view)
-            m_view->StepRunning(step, true);
-        Log(QStringLiteral("Doing initial database backup for %1").arg(company.Name));
-        const bool saved =
-            m_steps.Backup(company, ArchivePath(company.Folder, m_root, QStringLiteral("pre")));
-        if (m_view)
-            m_view->StepRunning(step, false);
-        if (!saved) {
-            Fail(i, step, QStringLiteral("Initial backup failed for %1").arg(company.Name));
+        const TStepWords backup{QStringLiteral("Doing initial database backup for %1").arg(company.Name),
+                                QStringLiteral("Initial backup failed for %1").arg(company.Name),
+                                QStringLiteral("Initial backup complete")};
+        if (!RunInitialStep(i, step, backup, [&] {
+                return m_steps.Backup(company, ArchivePath(company.Folder, m_root, QStringLiteral("pre")));
+            }))
             return;
-        }
-        Log(QStringLiteral("Initial backup complete"));
-        Mark(i, step, false);
-
         step = osIntegrity;
-        if (m_view)
-            m_view->StepRunning(step, true);
-        Log(QStringLiteral("Doing table maintenance for %1").arg(company.Name));
+        const TStepWords repair{QStringLiteral("Doing table maintenance for %1").arg(company.Name),
+                                QStringLiteral("Table maintenance failed for %1").arg(company.Name),
+                                QStringLiteral("Table maintenance complete.")};
         // Purges and archives must not run on tables the repair could not make sound.
-        const bool sound = m_steps.FixAll(company);
-        if (m_view)
-            m_view->StepRunning(step, false);
-        if (!sound) {
-            Fail(i, step, QStringLiteral("Table maintenance failed for %1").arg(company.Name));
-            return;
-        }
-        Log(QStringLiteral("Table maintenance complete."));
-        Mark(i, step, false);
+        RunInitialStep(i, step, repair, [&] { return m_steps.FixAll(company); });
     } catch (const std::exception& e) {
         if (m_view)
             m_view->StepRunning(step, false);

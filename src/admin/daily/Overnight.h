@@ -166,6 +166,13 @@ private:
 
     void PhaseOne();
     void InitialSteps(int i);
+    // What an initial step logs as it starts, when it fails and once it is done.
+    struct TStepWords {
+        QString doing, failed, done;
+    };
+    // Runs one initial step of company i with the view showing it running; false (the company failed at that step)
+    // when `work` reports a failure.
+    bool RunInitialStep(int i, int step, const TStepWords& words, const std::function<bool()>& work);
     void PhaseTwo();
     // Empty when the host step passed for company i, else why it failed.
     void LoadCompanies();
