@@ -203,7 +203,7 @@ void TRecUtils::CopyAllRecords(const QString& FromDir, const QString& SrcTblName
     }
 }
 
-void TGenTblInterface::CheckBaseDBs()
+void TGenTblInterface::CheckThenClose(void (TdmDataDictionary::*check)())
 {
     if (m_dictionary == nullptr)
         return;
@@ -217,22 +217,15 @@ void TGenTblInterface::CheckBaseDBs()
             }
         }
     } close{*m_dictionary};
-    m_dictionary->CheckTblsDBs();
+    (m_dictionary->*check)();
+}
+
+void TGenTblInterface::CheckBaseDBs()
+{
+    CheckThenClose(&TdmDataDictionary::CheckTblsDBs);
 }
 
 void TGenTblInterface::CheckCompanyDBs()
 {
-    if (m_dictionary == nullptr)
-        return;
-    struct Close {
-        TdmDataDictionary& dictionary;
-        ~Close()
-        {
-            try {
-                dictionary.CloseAllTables();
-            } catch (const std::exception&) { // the check's own failure is the one to report
-            }
-        }
-    } close{*m_dictionary};
-    m_dictionary->CheckCompanyDBs();
+    CheckThenClose(&TdmDataDictionary::CheckCompanyDBs);
 }

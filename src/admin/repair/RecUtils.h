@@ -81,5 +81,8 @@ public:
     void CheckCompanyDBs();
 
 private:
+    // Runs one of the dictionary's checks and closes its tables afterwards, whatever the check's outcome.
+    void CheckThenClose(void (TdmDataDictionary::*check)());
+
     TdmDataDictionary* m_dictionary;
 };
