@@ -246,13 +246,8 @@ void TfrmPreview::Render()
         const QSignalBlocker block(m_zoomBox);
         m_zoomBox->setValue(m_zoom);
     }
-    const double dotsPerMm = screenDotsPerMm * m_zoom / 100.0;
-    QImage image(QSize(int(page.sizeMm.width() * dotsPerMm), int(page.sizeMm.height() * dotsPerMm)),
-                 QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    kyx::report::PaintPage(page, painter, dotsPerMm);
-    painter.end();
+    // The whole page at the zoom, its texts too: the image's resolution is the zoomed one.
+    const QImage image = kyx::report::RenderPage(page, screenDotsPerMm * m_zoom / 100.0);
     m_view->setPixmap(QPixmap::fromImage(image));
     m_view->resize(image.size());
 }

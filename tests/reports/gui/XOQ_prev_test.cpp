@@ -431,6 +431,49 @@ TEST_F(PreviewTest, ADockedPreviewOpensAtThePageWidth)
 namespace
 {
 
+// The extent of what is drawn on the shown page: the pixels that are not white.
+QRect InkOf(const TfrmPreview& preview)
+{
+    const auto* scroll = preview.findChild<QScrollArea*>();
+    const auto* view = scroll ? qobject_cast<const QLabel*>(scroll->widget()) : nullptr;
+    if (view == nullptr)
+        return {};
+    const QImage image = view->pixmap().toImage();
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+} // namespace
+
+// The page is drawn at the zoom with its texts: at 50 % a text takes half the room it takes at 100 %, as the cell
+// it stands in does, so that no cell cuts its text at the Reports window's usual zoom of about 75 %.
+TEST_F(PreviewTest, TextsShrinkAndGrowWithThePage)
+{
+    auto report = std::make_shared<kyx::report::PreparedReport>();
+    kyx::report::PageItem wid;
+    wid.rect = QRectF(10, 10, 150, 8); // wide: the text is never clipped, so its own size shows
+    wid.text = QStringLiteral("2026121700000000");
+    report->pages.append({{215.9, 279.4}, {wid}});
+    TfrmPreview preview({report, nullptr, {}});
+    preview.SetZoomPercent(100);
+    const QRect full = InkOf(preview);
+    ASSERT_GT(full.width(), 40);
+    for (const int zoom : {50, 75, 200}) {
+        preview.SetZoomPercent(zoom);
+        const QRect ink = InkOf(preview);
+        EXPECT_NEAR(ink.width(), full.width() * zoom / 100.0, full.width() * 0.08 + 2) << zoom << " %";
+        EXPECT_NEAR(ink.height(), full.height() * zoom / 100.0, full.height() * 0.15 + 2) << zoom << " %";
+        EXPECT_NEAR(ink.left(), full.left() * zoom / 100.0, 3) << zoom << " %";
+    }
+}
+
+namespace
+{
+
 QString PdfToText(const QString& pdf)
 {
     QProcess p;
