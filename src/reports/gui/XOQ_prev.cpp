@@ -266,14 +266,24 @@ bool TfrmPreview::Print()
     return printed;
 }
 
-bool TfrmPreview::SaveTo(const QString& fileName, QString* error) const
+QString TfrmPreview::SaveTypes()
 {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == QLatin1String("pdf"))
+    return QStringLiteral("QuickReport files (*.qrp);;PDF files (*.pdf);;Excel files (*.xlsx)");
+}
+
+bool TfrmPreview::SaveTo(const QString& fileName, const QString& type, QString* error) const
+{
+    const QString pattern = FilePatternsOf(type).value(0);
+    if (pattern == QLatin1String("*.pdf"))
         return kyx::report::WritePdf(*m_pages, fileName, error);
-    if (suffix == QLatin1String("xlsx"))
+    if (pattern == QLatin1String("*.xlsx"))
         return kyx::report::WriteXlsx(*m_pages, fileName, error);
     return m_pages->Save(PreparedFileName(fileName), error);
+}
+
+bool TfrmPreview::SaveTo(const QString& fileName, QString* error) const
+{
+    return SaveTo(fileName, FileTypeOf(fileName, SaveTypes()), error);
 }
 
 bool TfrmPreview::LoadReport(const QString& fileName)
@@ -305,13 +315,12 @@ void TfrmPreview::WithOwnDialog(const std::function<void()>& f)
 void TfrmPreview::AskSave()
 {
     WithOwnDialog([this] {
-        const QString name =
-            AskSaveFileName(this, QStringLiteral("Save"), QString(),
-                            QStringLiteral("QuickReport files (*.qrp);;PDF files (*.pdf);;Excel files (*.xlsx)"));
+        QString type;
+        const QString name = AskSaveFileName(this, QStringLiteral("Save"), QString(), SaveTypes(), &type);
         if (name.isEmpty())
             return;
         QString error;
-        if (!SaveTo(name, &error))
+        if (!SaveTo(name, type, &error))
             TDialogService::Instance().MessageBox({QString(), error, mtError, mbOK, this});
     });
 }

@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 #include "support/XlsxCells.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QScreen>
 #include <QWindow>
@@ -350,6 +352,48 @@ TEST_F(PreviewTest, ItsOwnDialogKeepsThePreviewOpenAnotherWindowClosesIt)
     guitest::ShowActive(other);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(preview.isNull());
+}
+
+// In the real Save box the type chosen decides what is written and a name typed with a full stop is kept as typed:
+// "typed.pdf" saved as a QuickReport file is the prepared pages under that very name, not "typed.pdf.qrp".
+TEST_F(PreviewTest, SaveWritesTheChosenTypeUnderTheNameAsTyped)
+{
+    TfrmPreview preview({Pages(1), nullptr, {}});
+    const struct {
+        const char* typed;
+        const char* type;
+        const char* saved;
+        const char* kind;
+    } cases[] = {{"typed.pdf", "QuickReport files (*.qrp)", "typed.pdf", "prepared"},
+                 {"plain", "QuickReport files (*.qrp)", "plain.qrp", "prepared"},
+                 {"rep.v2", "PDF files (*.pdf)", "rep.v2", "pdf"},
+                 {"book", "Excel files (*.xlsx)", "book.xlsx", "workbook"}};
+    TDialogService::Instance().SetMode(TDialogService::Mode::Interactive);
+    const auto scripted = qScopeGuard([] { TDialogService::Instance().SetMode(TDialogService::Mode::Scripted); });
+    for (const auto& c : cases) {
+        const QString folder = scratch.file(QString::fromLatin1(c.typed) + QStringLiteral("-dir"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QTimer::singleShot(0, &preview, [&] {
+            auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            box->setDirectory(folder);
+            box->selectNameFilter(QString::fromLatin1(c.type));
+            auto* name = box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            QTest::keyClicks(name, QString::fromLatin1(c.typed));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        ToolButtonWithTip(preview, QStringLiteral("Save"))->click();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QString::fromLatin1(c.saved)}) << c.typed;
+        const QString file = QDir(folder).filePath(QString::fromLatin1(c.saved));
+        QFile written(file);
+        const QByteArray head = written.open(QIODevice::ReadOnly) ? written.read(4) : QByteArray();
+        const QString kind = kyx::report::PreparedReport::Load(file) ? QStringLiteral("prepared")
+                             : head == "%PDF"                       ? QStringLiteral("pdf")
+                             : xlsxtest::Cells(file)                ? QStringLiteral("workbook")
+                                                                    : QStringLiteral("unknown");
+        EXPECT_EQ(kind, QString::fromLatin1(c.kind)) << c.typed << " as " << c.type;
+    }
 }
 
 TEST_F(PreviewTest, TheRegisteredWindowDocksIntoItsHostAndClosesByItsId)
