@@ -105,6 +105,17 @@ lxw_format* FormatFor(lxw_workbook* workbook, std::map<QString, lxw_format*>& fo
     return format;
 }
 
+// Amounts and counts are numbers the sheet can add up, shown as the page prints them; false for any other text.
+bool WriteNumber(lxw_workbook* workbook, std::map<QString, lxw_format*>& formats, lxw_worksheet* sheet, lxw_row_t row,
+                 lxw_col_t column, const QString& text)
+{
+    const std::optional<CellNumber> number = NumberOf(text.trimmed());
+    if (!number)
+        return false;
+    worksheet_write_number(sheet, row, column, number->value, FormatFor(workbook, formats, number->format));
+    return true;
+}
+
 } // namespace
 
 bool WriteXlsx(const PreparedReport& report, const QString& fileName, QString* error)
@@ -127,12 +138,9 @@ bool WriteXlsx(const PreparedReport& report, const QString& fileName, QString* e
         const auto rows = RowsOf(page);
         for (const auto& line : rows) {
             for (const PageItem* item : line) {
-                // Amounts and counts are numbers the sheet can add up, shown as the page prints them.
-                if (const std::optional<CellNumber> number = NumberOf(item->text.trimmed())) {
-                    worksheet_write_number(sheet, row, lxw_col_t(ColumnOf(columns, item->rect.left())), number->value,
-                                           FormatFor(workbook, formats, number->format));
+                if (WriteNumber(workbook, formats, sheet, row, lxw_col_t(ColumnOf(columns, item->rect.left())),
+                                item->text))
                     continue;
-                }
                 const QByteArray text = item->text.toUtf8();
                 worksheet_write_string(sheet, row, lxw_col_t(ColumnOf(columns, item->rect.left())), text.constData(),
                                        nullptr);
