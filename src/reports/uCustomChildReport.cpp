@@ -232,5 +232,5 @@ void TCustomChildReport::DeliverToExport(const QString& extension)
                                                             : kyx::report::WriteXlsx(*FPages, name, &error);
     if (!written)
         FailCustomChildReport(error);
-    FReports.OpenFile(name);
+    FReports.ShowExport(name);
 }

@@ -369,6 +369,16 @@ void TdmReports::OpenFile(const QString& fileName) const
     Notify(FileNotShownText(fileName), mtInformation);
 }
 
+void TdmReports::ShowExport(const QString& fileName) const
+{
+    if (FUnattended)
+        return;
+    const QString saved = FOpenFile && FOpenFile(fileName)
+                              ? QStringLiteral("The report was saved as %1.").arg(QDir::toNativeSeparators(fileName))
+                              : FileNotShownText(fileName);
+    Notify(saved + QStringLiteral(" The file is kept for a day only: copy it elsewhere to keep it."), mtInformation);
+}
+
 // Exported files carry customers' names and numbers; they are kept only long enough to be looked at.
 void TdmReports::PurgeOldExports() const
 {

@@ -90,6 +90,9 @@ public:
     using FileOpener = std::function<bool(const QString& fileName)>;
     void SetFileOpener(FileOpener opener) { FOpenFile = std::move(opener); }
     void OpenFile(const QString& fileName) const;
+    // An export of a report: handed to the desktop like OpenFile, and the clerk is told in every case where it was
+    // saved and that it is deleted after a day (it carries customers' names and numbers).
+    void ShowExport(const QString& fileName) const;
 
 private:
     TReportReturnStatus DoRunReport(TReportType type, const ReportFactory& factory, const QStringList* keyList,

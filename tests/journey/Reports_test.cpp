@@ -12,8 +12,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QToolButton>
 #include <iostream>
 
@@ -66,17 +68,32 @@ void SaveShown(Workstation& ws, QWidget* preview, const QString& typed, const QS
     WaitFor([&] { return QFileInfo(written).size() > 0; }, 10000);
 }
 
-// The pages the preview shows, saved in the program's own file through the same box and read back: every text
-// measured against its cell. One line per report whose pages could not be read or have a clipped or overlapping
-// text.
+// The zoom the preview shows its page at, as its zoom box says.
+int ShownZoom(QWidget* preview)
+{
+    for (QSpinBox* box : preview->findChildren<QSpinBox*>())
+        if (box->toolTip() == QLatin1String("Zoom to the specified percentage"))
+            return box->value();
+    ADD_FAILURE() << "no zoom box";
+    return 100;
+}
+
+// The pages the preview shows, saved in the program's own file through the same box under a name typed with a
+// full stop (kept as typed, whatever it ends in) and read back: every text measured against its cell, on paper and
+// in the preview at the zoom it opened at. One line per report whose pages could not be read or have a clipped or
+// overlapping text.
 QStringList SavedPageFaults(Workstation& ws, QWidget* preview, const QString& report)
 {
-    const QString file = ws.Scratch(report + QStringLiteral(".qrp"));
+    const QString file = ws.Scratch(report + QStringLiteral("-pages.pdf"));
     SaveShown(ws, preview, file, QStringLiteral("QuickReport files"));
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".qrp"))) << "the typed name was changed";
     const std::optional<kyx::report::PreparedReport> pages = kyx::report::PreparedReport::Load(file);
     if (!pages || pages->PageCount() == 0)
         return {report + QStringLiteral(": no pages saved")};
+    const int zoom = ShownZoom(preview);
     QStringList faults = rpttest::FitFaults(*pages);
+    for (const QString& shown : rpttest::ShownFitFaults(*pages, preview->logicalDpiX() * zoom / 100.0))
+        faults << QStringLiteral("in the preview at %1 %: ").arg(zoom) + shown;
     for (QString& fault : faults)
         fault.prepend(report + QStringLiteral(": "));
     return faults;
@@ -95,12 +112,30 @@ QString NewestExport(Workstation& ws, const QString& extension)
     return newest.exists() ? newest.absoluteFilePath() : QString();
 }
 
-// The cells' texts of a spreadsheet, read back with a reader of workbooks.
+// The cells' texts of a spreadsheet, read back with a reader of workbooks. Amounts and counts come back as numbers:
+// "$97.00" is the number 97 in the money format, and no cell holds an amount as text. The numbers are listed as
+// "n:value:format".
 QString SheetText(const QString& file)
 {
-    const std::optional<QStringList> cells = xlsxtest::Cells(file);
+    const std::optional<QList<xlsxtest::TypedCell>> cells = xlsxtest::TypedCells(file);
     EXPECT_TRUE(cells.has_value()) << file.toStdString() << " is no workbook";
-    return cells ? cells->join(QLatin1Char('\n')) : QString();
+    static const QRegularExpression amountText(QStringLiteral("^-?\\$[0-9,]+\\.[0-9]{2}$"));
+    QStringList texts;
+    for (const xlsxtest::TypedCell& cell : cells.value_or(QList<xlsxtest::TypedCell>{})) {
+        EXPECT_FALSE(!cell.number && amountText.match(cell.value.trimmed()).hasMatch())
+            << file.toStdString() << ": " << cell.ref.toStdString() << " holds the amount " << cell.value.toStdString()
+            << " as text";
+        texts << (cell.number ? QStringLiteral("n:%1:%2").arg(cell.value, cell.format) : cell.value);
+    }
+    return texts.join(QLatin1Char('\n'));
+}
+
+// The spreadsheet holds at least one amount as a number in the money format.
+bool HoldsMoney(const QString& sheetText)
+{
+    static const QRegularExpression money(QStringLiteral("^n:[-0-9.]+:\\$#,##0\\.00$"),
+                                          QRegularExpression::MultilineOption);
+    return money.match(sheetText).hasMatch();
 }
 
 // Chooses an item of the Print Format box and presses Ok.
@@ -178,6 +213,10 @@ void ExportThroughFormatBox(Workstation& ws, QWidget* reports, QString& pdfText,
         QString file;
         EXPECT_TRUE(WaitFor([&] { return (file = NewestExport(ws, extension)) != before && QFileInfo(file).size() > 0; }))
             << "no " << item.toStdString() << " export";
+        // The clerk reads where the file is, in full, and that it is kept for a day only.
+        const QString told = QDir::toNativeSeparators(file) +
+                             QStringLiteral(". The file is kept for a day only: copy it elsewhere to keep it.");
+        EXPECT_TRUE(WaitFor([&] { return ws.Modals().CountShown(told) > 0; }, 5000)) << told.toStdString();
         QTest::qWait(300);
         *text = extension == QLatin1String(".pdf") ? PdfText(file) : SheetText(file);
     }
@@ -354,6 +393,12 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
     EXPECT_TRUE(completeText.contains(wid)) << completeText.toStdString();
     EXPECT_TRUE(completeText.contains(QStringLiteral("TOTAL TRANSACTIONS:"))) << completeText.toStdString();
     EXPECT_TRUE(sheets.value(QStringLiteral("Complete")).contains(wid)) << sheets.value(QStringLiteral("Complete")).toStdString();
+    // The spreadsheets hold their amounts as numbers in the money format; the complete report's count is a number.
+    for (const char* money : {"Complete", "Reconciliation", "Debit Summary"})
+        EXPECT_TRUE(HoldsMoney(sheets.value(QLatin1String(money)))) << money << ":\n" << sheets.value(QLatin1String(money)).toStdString();
+    EXPECT_TRUE(sheets.value(QStringLiteral("Complete"))
+                    .contains(QRegularExpression(QStringLiteral("^n:1:0$"), QRegularExpression::MultilineOption)))
+        << sheets.value(QStringLiteral("Complete")).toStdString();
     EXPECT_TRUE(pdfs.value(QStringLiteral("Transaction Count")).contains(QStringLiteral("TOTAL: 1")))
         << pdfs.value(QStringLiteral("Transaction Count")).toStdString();
     EXPECT_TRUE(debitText.contains(QStringLiteral("DEBIT SUMMARY REPORT"))) << debitText.toStdString();

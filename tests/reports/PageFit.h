@@ -1,12 +1,14 @@
 #pragma once
 // Where the texts of prepared pages do not fit: a text wider or taller than its cell (the painter clips it), and
 // two texts whose printed extents overlap. Measured with the metrics of each item's own font on a 600 dpi page,
-// the resolution the PDF is written at.
+// the resolution the PDF is written at, or from the pixels the preview paints at a zoom.
 #include "platform/report/PageModel.h"
+#include "platform/report/PagePainter.h"
 
 #include <QFontMetricsF>
 #include <QImage>
 #include <QStringList>
+#include <functional>
 
 namespace rpttest
 {
@@ -56,8 +58,40 @@ inline QString Describe(const kyx::report::PageItem& item)
 
 } // namespace fit
 
-// One line per fault: "page N: ... is clipped" or "page N: ... overlaps ...".
-inline QStringList FitFaults(const kyx::report::PreparedReport& report)
+namespace fit
+{
+
+// The ink of one text as the preview paints it at dpi, in mm of the page: the text drawn alone by the preview's
+// painter in its cell widened away from the side it is aligned to, so that nothing of it is cut off.
+inline QRectF ShownInkOf(const kyx::report::PageItem& item, double dpi)
+{
+    const Qt::Alignment align = item.style.alignment;
+    const double across = item.style.wordWrap ? 0 : 3 * item.rect.width() + 20;
+    const double down = 3 * item.rect.height() + 10;
+    QRectF cell = item.rect;
+    cell.adjust(align & Qt::AlignRight ? -across : align & Qt::AlignHCenter ? -across / 2 : 0,
+                align & Qt::AlignBottom ? -down : align & Qt::AlignVCenter ? -down / 2 : 0,
+                align & (Qt::AlignRight | Qt::AlignHCenter) ? (align & Qt::AlignHCenter ? across / 2 : 0) : across,
+                align & (Qt::AlignBottom | Qt::AlignVCenter) ? (align & Qt::AlignVCenter ? down / 2 : 0) : down);
+    const QPointF margin(1, 1);
+    kyx::report::PageItem alone = item;
+    alone.rect = QRectF(margin, cell.size());
+    const double dotsPerMm = dpi / 25.4;
+    const QImage image = kyx::report::RenderPage({cell.size() + QSizeF(2, 2), {alone}}, dotsPerMm);
+    QRect dots;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 192)
+                dots |= QRect(x, y, 1, 1);
+    if (dots.isEmpty())
+        return {};
+    const QRectF mm(dots.x() / dotsPerMm, dots.y() / dotsPerMm, dots.width() / dotsPerMm, dots.height() / dotsPerMm);
+    return mm.translated(cell.topLeft() - margin);
+}
+
+// One line per fault, each text's extent given by inkOf and allowed slackMm beyond its cell.
+inline QStringList Faults(const kyx::report::PreparedReport& report,
+                          const std::function<QRectF(const kyx::report::PageItem&)>& inkOf, double slackMm)
 {
     using kyx::report::PageItem;
     QStringList faults;
@@ -66,12 +100,12 @@ inline QStringList FitFaults(const kyx::report::PreparedReport& report)
         for (const PageItem& item : report.pages[p].items) {
             if (item.kind != PageItem::Text || item.text.trimmed().isEmpty())
                 continue;
-            const QRectF ink = fit::InkOf(item);
-            const QRectF room = item.rect.adjusted(-fit::kSlackMm, -fit::kSlackMm, fit::kSlackMm, fit::kSlackMm);
-            if (!room.contains(ink))
+            const QRectF ink = inkOf(item);
+            const QRectF room = item.rect.adjusted(-slackMm, -slackMm, slackMm, slackMm);
+            if (!ink.isEmpty() && !room.contains(ink)) // a text too faint to show at a small zoom shows no fault
                 faults << QStringLiteral("page %1: %2 is clipped (needs %3 x %4 mm)")
                               .arg(p + 1)
-                              .arg(fit::Describe(item))
+                              .arg(Describe(item))
                               .arg(ink.width(), 0, 'f', 1)
                               .arg(ink.height(), 0, 'f', 1);
             inks.append({&item, ink.intersected(item.rect)});
@@ -79,13 +113,30 @@ inline QStringList FitFaults(const kyx::report::PreparedReport& report)
         for (int i = 0; i < inks.size(); ++i)
             for (int j = i + 1; j < inks.size(); ++j) {
                 const QRectF shared = inks[i].second.intersected(inks[j].second);
-                if (shared.width() > fit::kSlackMm && shared.height() > fit::kSlackMm)
+                if (shared.width() > slackMm && shared.height() > slackMm)
                     faults << QStringLiteral("page %1: %2 overlaps %3")
                                   .arg(p + 1)
-                                  .arg(fit::Describe(*inks[i].first), fit::Describe(*inks[j].first));
+                                  .arg(Describe(*inks[i].first), Describe(*inks[j].first));
             }
     }
     return faults;
+}
+
+} // namespace fit
+
+// One line per fault: "page N: ... is clipped" or "page N: ... overlaps ...".
+inline QStringList FitFaults(const kyx::report::PreparedReport& report)
+{
+    return fit::Faults(report, [](const kyx::report::PageItem& item) { return fit::InkOf(item); }, fit::kSlackMm);
+}
+
+// The same faults in the preview as shown at dpi (the screen's dots per inch times the zoom), read from the pixels
+// it paints; a pixel of slack for the edges of the glyphs.
+inline QStringList ShownFitFaults(const kyx::report::PreparedReport& report, double dpi)
+{
+    return fit::Faults(
+        report, [dpi](const kyx::report::PageItem& item) { return fit::ShownInkOf(item, dpi); },
+        std::max(fit::kSlackMm, 25.4 / dpi));
 }
 
 } // namespace rpttest

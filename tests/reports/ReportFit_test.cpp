@@ -19,6 +19,7 @@ const QString kLarge = QStringLiteral("99999.99");
 const QString kReason60 = QStringLiteral("OWNER NAME AND ADDRESS AS SHOWN ON THE CERTIFICATE OF TITLES");
 const QString kTransaction30 = QStringLiteral("TITLE AND REGISTRATION TRANSFR");
 const QString kName45 = kName29 + QLatin1Char(' ') + kFirst20.left(15); // a paid inquiry's requested name
+constexpr double kScreenDpi = 96; // the logical dots per inch of the screens the preview is shown on
 
 class ReportFit : public PrintoutsTest
 {
@@ -252,5 +253,10 @@ TEST_F(ReportFit, NoTextIsClippedOrOverlapsItsNeighbour)
             EXPECT_TRUE(printed.contains(text)) << name << ": " << text.toStdString();
         const QStringList faults = FitFaults(pages);
         EXPECT_TRUE(faults.isEmpty()) << name << ":\n" << faults.join(QLatin1Char('\n')).toStdString();
+        // As the Reports window's preview shows it at first: the page's width in the window, 75 to 81 %.
+        for (int zoom = 75; zoom <= 81; ++zoom) {
+            const QStringList shown = ShownFitFaults(pages, kScreenDpi * zoom / 100);
+            EXPECT_TRUE(shown.isEmpty()) << name << " at " << zoom << " %:\n" << shown.join(QLatin1Char('\n')).toStdString();
+        }
     }
 }

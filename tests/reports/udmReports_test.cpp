@@ -1,4 +1,5 @@
 #include "platform/ini/IniFile.h"
+#include "platform/ui/DesktopHandOver.h"
 #include "reports/DatasetSource.h"
 #include "reports/ReportsFixture.h"
 #include "reports/uCustomChildReport.h"
@@ -180,19 +181,31 @@ TEST_F(Dispatcher, AnUnbuiltPaperIsNamedPlainlyOnceAndLoggedOnce)
     EXPECT_EQ(context->errors.size(), 1);
 }
 
+// Each export is a new file of the export folder, handed to the desktop; the clerk reads its full name and that
+// it is kept for a day only, whether a program showed it or not.
 TEST_F(Dispatcher, ExportsGoToNewFilesOfTheExportFolderAndOpen)
 {
     const QStringList keys{QStringLiteral("C1")};
+    const QString kept = QStringLiteral(" The file is kept for a day only: copy it elsewhere to keep it.");
+    for (int i = 0; i < 4; ++i)
+        TDialogService::Instance().QueueAnswer(mrOk, kept);
     EXPECT_EQ(reports->ExecuteReport(rtpListReport, &keys, nullptr, rdsPDF), rsSuccessful);
     EXPECT_EQ(reports->ExecuteReport(rtpListReport, &keys, nullptr, rdsPDF), rsSuccessful);
     EXPECT_EQ(reports->ExecuteReport(rtpListReport, &keys, nullptr, rdsXLS), rsSuccessful);
-    ASSERT_EQ(opened.size(), 3);
+    desktopShowsFiles = false;
+    EXPECT_EQ(reports->ExecuteReport(rtpListReport, &keys, nullptr, rdsXLS), rsSuccessful);
+    ASSERT_EQ(opened.size(), 4);
     EXPECT_NE(opened[0], opened[1]);
     for (const QString& file : opened) {
         EXPECT_TRUE(file.startsWith(context->exports + QStringLiteral("~debit"))) << file.toStdString();
         EXPECT_GT(QFileInfo(file).size(), 100);
     }
     EXPECT_TRUE(opened[2].endsWith(QStringLiteral(".xlsx")));
+    const QStringList told = Boxes();
+    ASSERT_EQ(told.size(), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(told[i], QStringLiteral("The report was saved as %1.").arg(QDir::toNativeSeparators(opened[i])) + kept);
+    EXPECT_EQ(told[3], FileNotShownText(opened[3]) + kept);
 }
 
 TEST_F(Dispatcher, TheWindowNeedsAPreviewAndGetsThePagesAndItsHost)

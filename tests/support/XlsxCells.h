@@ -4,6 +4,7 @@
 // its value. Tests compare what the clerk would see in the cells, not bytes of the file. Link PkgConfig::LIBZIP and
 // PkgConfig::LIBXML2.
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <libxml/parser.h>
@@ -99,6 +100,64 @@ inline std::optional<QStringList> Cells(const QString& file)
                 text = TextOf(child);
         }
         cells << Attribute(n, "r") + QLatin1Char('=') + text;
+    });
+    xmlFreeDoc(doc);
+    return cells;
+}
+
+// A cell as a spreadsheet program reads it: a number with the format it is shown in, or a text.
+struct TypedCell {
+    QString ref;
+    bool number = false;
+    QString value;  // the number as stored, or the text
+    QString format; // the number format ("$#,##0.00"), empty for "General" and for texts
+};
+
+// The format texts of the cell styles (xl/styles.xml): style index to format, the built-in formats by their ids.
+inline QStringList StyleFormats(const QString& file)
+{
+    QMap<QString, QString> formats{{QStringLiteral("1"), QStringLiteral("0")},
+                                   {QStringLiteral("2"), QStringLiteral("0.00")},
+                                   {QStringLiteral("3"), QStringLiteral("#,##0")},
+                                   {QStringLiteral("4"), QStringLiteral("#,##0.00")}};
+    QStringList styles;
+    const std::optional<QByteArray> xml = ZipEntry(file, "xl/styles.xml");
+    xmlDoc* doc = xml ? Parse(*xml) : nullptr;
+    if (doc == nullptr)
+        return styles;
+    Walk(xmlDocGetRootElement(doc), [&](const xmlNode* n) {
+        if (Named(n, "numFmt"))
+            formats.insert(Attribute(n, "numFmtId"), Attribute(n, "formatCode"));
+        else if (Named(n, "xf") && n->parent && Named(n->parent, "cellXfs"))
+            styles << Attribute(n, "numFmtId");
+    });
+    xmlFreeDoc(doc);
+    for (QString& style : styles)
+        style = formats.value(style);
+    return styles;
+}
+
+// Every cell of the first sheet with its type and format; nothing when the file is no workbook.
+inline std::optional<QList<TypedCell>> TypedCells(const QString& file)
+{
+    const std::optional<QStringList> texts = Cells(file);
+    const std::optional<QByteArray> sheet = ZipEntry(file, "xl/worksheets/sheet1.xml");
+    xmlDoc* doc = texts && sheet ? Parse(*sheet) : nullptr;
+    if (doc == nullptr)
+        return std::nullopt;
+    const QStringList styles = StyleFormats(file);
+    QList<TypedCell> cells;
+    Walk(xmlDocGetRootElement(doc), [&](const xmlNode* n) {
+        if (!Named(n, "c"))
+            return;
+        TypedCell cell;
+        cell.ref = Attribute(n, "r");
+        const QString type = Attribute(n, "t");
+        cell.number = type.isEmpty() || type == QLatin1String("n");
+        cell.value = texts->value(int(cells.size())).section(QLatin1Char('='), 1);
+        if (cell.number)
+            cell.format = styles.value(Attribute(n, "s").toInt());
+        cells << cell;
     });
     xmlFreeDoc(doc);
     return cells;

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpression>
 
 namespace
 {
@@ -152,22 +151,13 @@ std::optional<QString> TWidgetDialogPresenter::AskText(const TTextRequest& reque
 namespace
 {
 
-// A saved file is of the type the clerk chose in the box: the name gets that type's extension unless it already
-// ends in one of the type's patterns ("rep" saved as a PDF file is "rep.pdf").
-QString WithChosenType(const QString& fileName, const QString& chosenFilter)
+// A name typed with a full stop is used as typed; one without any gets the extension of the type chosen in the box
+// ("rep" saved as a PDF file is "rep.pdf"). The type, not the name, decides what is written.
+QString WithChosenType(const QString& fileName, const QString& chosenType)
 {
-    static const QRegularExpression inBrackets(QStringLiteral("\\(([^)]*)\\)"));
-    const QStringList patterns =
-        inBrackets.match(chosenFilter).captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const QString base = QFileInfo(fileName).fileName();
-    for (const QString& pattern : patterns)
-        if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
-                               QRegularExpression::CaseInsensitiveOption)
-                .match(base)
-                .hasMatch())
-            return fileName;
-    const QString first = patterns.value(0);
-    if (fileName.isEmpty() || !first.startsWith(QLatin1String("*.")) || first.contains(QLatin1Char('?')) ||
+    const QString first = FilePatternsOf(chosenType).value(0);
+    if (fileName.isEmpty() || QFileInfo(fileName).fileName().contains(QLatin1Char('.')) ||
+        !first.startsWith(QLatin1String("*.")) || first.contains(QLatin1Char('?')) ||
         first.indexOf(QLatin1Char('*'), 1) >= 0)
         return fileName;
     return fileName + first.mid(1);
@@ -181,6 +171,8 @@ QString TWidgetDialogPresenter::AskFileName(const TFileNameRequest& request)
         QString chosen;
         const QString name =
             QFileDialog::getSaveFileName(request.parent, request.caption, request.folder, request.filter, &chosen);
+        if (request.chosenType)
+            *request.chosenType = chosen;
         return WithChosenType(name, chosen);
     }
     if (request.purpose == TFileNameRequest::Folder)

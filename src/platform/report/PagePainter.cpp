@@ -113,21 +113,32 @@ bool WritePdf(const PreparedReport& report, const QString& fileName, QString* er
     return true;
 }
 
+// Texts are laid out at the resolution the PDF is written at and the whole page scaled to the image's: at a
+// screen's few dots per mm a font's size would be rounded to whole pixels and its glyphs hinted to the pixel grid,
+// which widens some texts by several per cent and cuts them at their cells' edges.
+QImage RenderPage(const PreparedPage& page, double dotsPerMm)
+{
+    constexpr double kLayoutDotsPerMm = 600 / 25.4;
+    QImage image(qRound(page.sizeMm.width() * dotsPerMm), qRound(page.sizeMm.height() * dotsPerMm),
+                 QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(kLayoutDotsPerMm * 1000));
+    image.setDotsPerMeterY(qRound(kLayoutDotsPerMm * 1000));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(dotsPerMm / kLayoutDotsPerMm, dotsPerMm / kLayoutDotsPerMm);
+    PaintPage(page, painter, kLayoutDotsPerMm);
+    painter.end();
+    image.setDotsPerMeterX(qRound(dotsPerMm * 1000));
+    image.setDotsPerMeterY(qRound(dotsPerMm * 1000));
+    return image;
+}
+
 QList<QImage> RenderImages(const PreparedReport& report, int dpi)
 {
     QList<QImage> images;
-    const double dotsPerMm = dpi / 25.4;
-    for (const PreparedPage& page : report.pages) {
-        QImage image(qRound(page.sizeMm.width() * dotsPerMm), qRound(page.sizeMm.height() * dotsPerMm),
-                     QImage::Format_RGB32);
-        image.setDotsPerMeterX(qRound(dotsPerMm * 1000));
-        image.setDotsPerMeterY(qRound(dotsPerMm * 1000));
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        PaintPage(page, painter, dotsPerMm);
-        images.append(image);
-    }
+    for (const PreparedPage& page : report.pages)
+        images.append(RenderPage(page, dpi / 25.4));
     return images;
 }
 

@@ -17,6 +17,9 @@ void PaintPage(const PreparedPage& page, QPainter& painter, double dotsPerMm);
 // Every page into one PDF file (vector text and shapes, images at their own resolution).
 bool WritePdf(const PreparedReport& report, const QString& fileName, QString* error = nullptr);
 
+// One page as an image at dotsPerMm, white background: the page as printed, scaled, its texts with it.
+QImage RenderPage(const PreparedPage& page, double dotsPerMm);
+
 // One image per page at dpi, white background.
 QList<QImage> RenderImages(const PreparedReport& report, int dpi);
 

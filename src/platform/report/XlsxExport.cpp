@@ -3,9 +3,12 @@
 #include "platform/report/XlsxWriterLibrary.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <xlsxwriter.h>
 
 namespace kyx::report
@@ -116,6 +119,55 @@ bool CloseWorkbook(lxw_workbook* workbook, const QString& fileName, QString* err
     return false;
 }
 
+// A text printed as an amount ("$1,234.56", "-$5.00", "97.00") or a count ("12", "1,234") and the number format
+// that shows the number as printed. Longer digit strings (WIDs, title and control numbers of more than six digits)
+// and those with a leading zero stay texts.
+struct CellNumber {
+    double value = 0;
+    QString format;
+};
+
+std::optional<CellNumber> NumberOf(const QString& text)
+{
+    static const QRegularExpression amount(
+        QStringLiteral("^(-?)(\\$?)([1-9]\\d{0,2}(?:,\\d{3})+|[1-9]\\d{0,12}|0)\\.(\\d{2})$"));
+    static const QRegularExpression count(QStringLiteral("^(?:[1-9]\\d{0,2}(?:,\\d{3})+|[1-9]\\d{0,5}|0)$"));
+    if (const QRegularExpressionMatch m = amount.match(text); m.hasMatch()) {
+        QString digits = m.captured(3);
+        const bool grouped = digits.contains(QLatin1Char(',')) || digits.size() <= 3;
+        digits.remove(QLatin1Char(','));
+        const double value = (digits + QLatin1Char('.') + m.captured(4)).toDouble();
+        return CellNumber{m.captured(1).isEmpty() ? value : -value,
+                          m.captured(2) + (grouped ? QStringLiteral("#,##0.00") : QStringLiteral("0.00"))};
+    }
+    if (count.match(text).hasMatch())
+        return CellNumber{QString(text).remove(QLatin1Char(',')).toDouble(),
+                          text.contains(QLatin1Char(',')) ? QStringLiteral("#,##0") : QStringLiteral("0")};
+    return std::nullopt;
+}
+
+// One format per number format text, made once per workbook.
+lxw_format* FormatFor(lxw_workbook* workbook, std::map<QString, lxw_format*>& formats, const QString& numberFormat)
+{
+    lxw_format*& format = formats[numberFormat];
+    if (format == nullptr) {
+        format = workbook_add_format(workbook);
+        format_set_num_format(format, numberFormat.toUtf8().constData());
+    }
+    return format;
+}
+
+// Amounts and counts are numbers the sheet can add up, shown as the page prints them; false for any other text.
+bool WriteNumber(lxw_workbook* workbook, std::map<QString, lxw_format*>& formats, lxw_worksheet* sheet, lxw_row_t row,
+                 lxw_col_t column, const QString& text)
+{
+    const std::optional<CellNumber> number = NumberOf(text.trimmed());
+    if (!number)
+        return false;
+    worksheet_write_number(sheet, row, column, number->value, FormatFor(workbook, formats, number->format));
+    return true;
+}
+
 } // namespace
 
 bool WriteXlsx(const PreparedReport& report, const QString& fileName, QString* error)
@@ -132,13 +184,16 @@ bool WriteXlsx(const PreparedReport& report, const QString& fileName, QString* e
     }
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
     const QList<double> columns = ColumnsOf(report);
+    std::map<QString, lxw_format*> formats;
     lxw_row_t row = 0;
     for (const PreparedPage& page : report.pages) {
         const auto rows = RowsOf(page);
         for (const auto& line : rows) {
             for (const PageItem* item : line) {
-                const QString why =
-                    WriteTextCell(sheet, row, lxw_col_t(ColumnOf(columns, item->rect.left())), item->text);
+                const lxw_col_t column = lxw_col_t(ColumnOf(columns, item->rect.left()));
+                if (WriteNumber(workbook, formats, sheet, row, column, item->text))
+                    continue;
+                const QString why = WriteTextCell(sheet, row, column, item->text);
                 if (!why.isEmpty()) {
                     lxw_workbook_free(workbook); // nothing is written: no file short of a text
                     if (error)

@@ -51,6 +51,26 @@ lxw_error worksheet_write_string(lxw_worksheet* worksheet, lxw_row_t row, lxw_co
     return function ? function(worksheet, row, col, string, format) : LXW_ERROR_NULL_PARAMETER_IGNORED;
 }
 
+lxw_error worksheet_write_number(lxw_worksheet* worksheet, lxw_row_t row, lxw_col_t col, double number,
+                                 lxw_format* format)
+{
+    static const auto function = Resolve<decltype(&worksheet_write_number)>("worksheet_write_number");
+    return function ? function(worksheet, row, col, number, format) : LXW_ERROR_NULL_PARAMETER_IGNORED;
+}
+
+lxw_format* workbook_add_format(lxw_workbook* workbook)
+{
+    static const auto function = Resolve<decltype(&workbook_add_format)>("workbook_add_format");
+    return function ? function(workbook) : nullptr;
+}
+
+void format_set_num_format(lxw_format* format, const char* num_format)
+{
+    static const auto function = Resolve<decltype(&format_set_num_format)>("format_set_num_format");
+    if (function && format)
+        function(format, num_format);
+}
+
 lxw_error workbook_close(lxw_workbook* workbook)
 {
     static const auto function = Resolve<decltype(&workbook_close)>("workbook_close");

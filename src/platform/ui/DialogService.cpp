@@ -1,7 +1,9 @@
 #include "platform/ui/DialogService.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 namespace
 {
@@ -67,12 +69,13 @@ void TDialogService::QueueText(const std::optional<QString>& text, const QString
     m_queue.push_back(std::move(answer));
 }
 
-void TDialogService::QueueFileName(const QString& fileName, const QString& expect)
+void TDialogService::QueueFileName(const QString& fileName, const QString& expect, const QString& type)
 {
     Answer answer;
     answer.kind = Answer::FileName;
     answer.result = fileName.isEmpty() ? mrCancel : mrOk;
     answer.expect = expect;
+    answer.type = type;
     if (!fileName.isEmpty())
         answer.text = fileName;
     m_queue.push_back(std::move(answer));
@@ -236,6 +239,8 @@ QString TDialogService::AskFileName(const TFileNameRequest& request)
             return {};
         }
         name = m_presenter->AskFileName(request);
+        if (request.chosenType && request.chosenType->isEmpty())
+            *request.chosenType = FileTypeOf(name, request.filter);
     } else {
         QString why;
         const std::optional<Answer> queued = TakeAnswer(record, Answer::FileName, why);
@@ -244,6 +249,8 @@ QString TDialogService::AskFileName(const TFileNameRequest& request)
             return {};
         }
         name = queued->text.value_or(QString());
+        if (request.chosenType)
+            *request.chosenType = queued->type.isEmpty() ? FileTypeOf(name, request.filter) : queued->type;
     }
     record.result = name.isEmpty() ? mrCancel : mrOk;
     record.answer = name;
@@ -306,9 +313,31 @@ std::optional<QString> InputQuery(const QString& caption, const QString& prompt,
     return TDialogService::Instance().AskText({caption, prompt, defaultText, parent});
 }
 
-QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
+QStringList FilePatternsOf(const QString& type)
 {
-    return TDialogService::Instance().AskFileName({TFileNameRequest::Save, caption, folder, filter, parent});
+    static const QRegularExpression inBrackets(QStringLiteral("\\(([^)]*)\\)"));
+    return inBrackets.match(type).captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+QString FileTypeOf(const QString& fileName, const QString& filter)
+{
+    const QStringList types = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    const QString base = QFileInfo(fileName).fileName();
+    for (const QString& type : types)
+        for (const QString& pattern : FilePatternsOf(type))
+            if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
+                                   QRegularExpression::CaseInsensitiveOption)
+                    .match(base)
+                    .hasMatch())
+                return type;
+    return types.value(0);
+}
+
+QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter,
+                        QString* chosenType)
+{
+    return TDialogService::Instance().AskFileName(
+        {TFileNameRequest::Save, caption, folder, filter, parent, chosenType});
 }
 
 QString AskOpenFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)

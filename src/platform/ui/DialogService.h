@@ -44,6 +44,8 @@ struct TFileNameRequest {
     QString folder;
     QString filter; // "Description (*.ext);;..." as Qt's file boxes take it; none for a folder
     QWidget* parent = nullptr;
+    // Save: when given, receives the type chosen in the box (one entry of filter), which decides what is written.
+    QString* chosenType = nullptr;
 };
 
 // What was shown (or would have been), for tests to look at.
@@ -109,8 +111,9 @@ public:
     // For a text question: the text typed (nothing: Cancel). QueueAnswer answers one too: mrOk keeps the
     // default, anything else cancels. expect must occur in the caption or the prompt.
     void QueueText(const std::optional<QString>& text, const QString& expect = {});
-    // For a file box: the file name chosen (empty: Cancel). expect must occur in the caption or the filter.
-    void QueueFileName(const QString& fileName, const QString& expect = {});
+    // For a file box: the file name chosen (empty: Cancel) and, for a save box, the type chosen (empty: the type
+    // the name belongs to, FileTypeOf). expect must occur in the caption or the filter.
+    void QueueFileName(const QString& fileName, const QString& expect = {}, const QString& type = {});
     int PendingAnswers() const { return static_cast<int>(m_queue.size()); }
     // Returns the handler it replaces, so that a test can put it back.
     UnansweredHandler SetUnansweredHandler(UnansweredHandler handler)
@@ -138,6 +141,7 @@ private:
         QString expect;
         DialogAction action;
         std::optional<QString> text;
+        QString type; // a file box's type chosen
     };
 
     int Interactive(const TMessageBoxRequest& request, TDialogRecord& record);
@@ -163,8 +167,13 @@ int ExecModal(QDialog& dialog);
 // Asks for a line of text through the service; nothing when cancelled.
 std::optional<QString> InputQuery(const QString& caption, const QString& prompt, const QString& defaultText,
                                   QWidget* parent = nullptr);
-// Asks for a file name through the service; empty when cancelled.
-QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
+// The patterns of one type of a file box's filter ("PDF files (*.pdf)": "*.pdf").
+QStringList FilePatternsOf(const QString& type);
+// The type of a filter a file name belongs to: the first whose patterns match its name, else the first.
+QString FileTypeOf(const QString& fileName, const QString& filter);
+// Asks for a file name through the service; empty when cancelled. chosenType, when given, receives the type chosen.
+QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter,
+                        QString* chosenType = nullptr);
 QString AskOpenFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
 // Asks for a folder (new folders may be made in the box) through the service; empty when cancelled.
 QString AskFolderName(QWidget* parent, const QString& caption, const QString& folder);

@@ -246,13 +246,8 @@ void TfrmPreview::Render()
         const QSignalBlocker block(m_zoomBox);
         m_zoomBox->setValue(m_zoom);
     }
-    const double dotsPerMm = screenDotsPerMm * m_zoom / 100.0;
-    QImage image(QSize(int(page.sizeMm.width() * dotsPerMm), int(page.sizeMm.height() * dotsPerMm)),
-                 QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    kyx::report::PaintPage(page, painter, dotsPerMm);
-    painter.end();
+    // The whole page at the zoom, its texts too: the image's resolution is the zoomed one.
+    const QImage image = kyx::report::RenderPage(page, screenDotsPerMm * m_zoom / 100.0);
     m_view->setPixmap(QPixmap::fromImage(image));
     m_view->resize(image.size());
 }
@@ -271,14 +266,24 @@ bool TfrmPreview::Print()
     return printed;
 }
 
-bool TfrmPreview::SaveTo(const QString& fileName, QString* error) const
+QString TfrmPreview::SaveTypes()
 {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == QLatin1String("pdf"))
+    return QStringLiteral("QuickReport files (*.qrp);;PDF files (*.pdf);;Excel files (*.xlsx)");
+}
+
+bool TfrmPreview::SaveTo(const QString& fileName, const QString& type, QString* error) const
+{
+    const QString pattern = FilePatternsOf(type).value(0);
+    if (pattern == QLatin1String("*.pdf"))
         return kyx::report::WritePdf(*m_pages, fileName, error);
-    if (suffix == QLatin1String("xlsx"))
+    if (pattern == QLatin1String("*.xlsx"))
         return kyx::report::WriteXlsx(*m_pages, fileName, error);
     return m_pages->Save(PreparedFileName(fileName), error);
+}
+
+bool TfrmPreview::SaveTo(const QString& fileName, QString* error) const
+{
+    return SaveTo(fileName, FileTypeOf(fileName, SaveTypes()), error);
 }
 
 bool TfrmPreview::LoadReport(const QString& fileName)
@@ -310,13 +315,12 @@ void TfrmPreview::WithOwnDialog(const std::function<void()>& f)
 void TfrmPreview::AskSave()
 {
     WithOwnDialog([this] {
-        const QString name =
-            AskSaveFileName(this, QStringLiteral("Save"), QString(),
-                            QStringLiteral("QuickReport files (*.qrp);;PDF files (*.pdf);;Excel files (*.xlsx)"));
+        QString type;
+        const QString name = AskSaveFileName(this, QStringLiteral("Save"), QString(), SaveTypes(), &type);
         if (name.isEmpty())
             return;
         QString error;
-        if (!SaveTo(name, &error))
+        if (!SaveTo(name, type, &error))
             TDialogService::Instance().MessageBox({QString(), error, mtError, mbOK, this});
     });
 }

@@ -42,7 +42,11 @@ public:
     void SetCopies(int copies);
     // Prints Copies times through the report's printer; false when nothing could be printed.
     bool Print();
-    // Saves the pages: prepared format (".qrp", or no extension), ".pdf" or ".xlsx".
+    // The Save box's types, the prepared format first.
+    static QString SaveTypes();
+    // Saves the pages in the format of one of the Save box's types under the name given: the prepared format adds
+    // ".qrp" to a name without any full stop. Without a type, the type the name's extension belongs to.
+    bool SaveTo(const QString& fileName, const QString& type, QString* error = nullptr) const;
     bool SaveTo(const QString& fileName, QString* error = nullptr) const;
     // Loads a saved prepared file in place of the shown pages; a missing or unreadable file keeps them and tells
     // the clerk.

@@ -106,8 +106,9 @@ TEST_F(WidgetDialogPresenterTest, InteractiveFileBoxShowsItsCaptionAndFilter)
     EXPECT_EQ(filters, QStringList{QStringLiteral("QuickReport files (*.qrp)")});
 }
 
-// The type chosen in a save box decides the file's type: a name that does not end in one of its patterns gets the
-// type's extension. The name is typed into the box key by key, full stops included.
+// The type chosen in a save box decides the file's type and is handed back: a name without any full stop gets the
+// type's extension, a name with one is kept as typed. The name is typed into the box key by key, full stops
+// included.
 TEST_F(WidgetDialogPresenterTest, ASaveBoxNameGetsTheExtensionOfTheChosenType)
 {
     const QString filter = QStringLiteral("QuickReport files (*.qrp);;PDF files (*.pdf);;Excel files (*.xlsx);;All files (*)");
@@ -118,8 +119,9 @@ TEST_F(WidgetDialogPresenterTest, ASaveBoxNameGetsTheExtensionOfTheChosenType)
     } cases[] = {{"rep", "PDF files (*.pdf)", "rep.pdf"},
                  {"rep.pdf", "PDF files (*.pdf)", "rep.pdf"},
                  {"REP.PDF", "PDF files (*.pdf)", "REP.PDF"},
-                 {"rep.pdf", "Excel files (*.xlsx)", "rep.pdf.xlsx"},
+                 {"rep.pdf", "Excel files (*.xlsx)", "rep.pdf"},
                  {"rep", "QuickReport files (*.qrp)", "rep.qrp"},
+                 {"rep.pdf", "QuickReport files (*.qrp)", "rep.pdf"},
                  {"rep.v2", "All files (*)", "rep.v2"}};
     const QString folder = QDir::tempPath();
     svc.SetMode(TDialogService::Mode::Interactive);
@@ -134,8 +136,10 @@ TEST_F(WidgetDialogPresenterTest, ASaveBoxNameGetsTheExtensionOfTheChosenType)
             QTest::keyClicks(name, QString::fromLatin1(c.typed));
             QTest::keyClick(name, Qt::Key_Return);
         });
-        const QString saved = AskSaveFileName(nullptr, QStringLiteral("Save"), folder, filter);
+        QString chosen;
+        const QString saved = AskSaveFileName(nullptr, QStringLiteral("Save"), folder, filter, &chosen);
         EXPECT_EQ(saved, QDir(folder).filePath(QString::fromLatin1(c.saved))) << c.typed << " as " << c.type;
+        EXPECT_EQ(chosen, QString::fromLatin1(c.type)) << c.typed;
     }
     svc.SetMode(TDialogService::Mode::Scripted);
 }

@@ -2,6 +2,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/XlsxExport.h"
 #include "support/SmallFilesystem.h"
+#include "support/XlsxCells.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -147,7 +148,59 @@ TEST(XlsxExport, TextsOfOneLineShareARowAndColumnsFollowLeftEdges)
     EXPECT_TRUE(sheet.contains("r=\"B1\""));
     EXPECT_TRUE(sheet.contains("r=\"B2\""));
     EXPECT_FALSE(sheet.contains("r=\"A2\""));
-    EXPECT_TRUE(ZipEntry(file, "xl/sharedStrings.xml").contains("$1,234.56"));
+    EXPECT_TRUE(ZipEntry(file, "xl/sharedStrings.xml").contains("Control"));
+}
+
+// Amounts and counts are numbers, in the format that shows them as the page prints them; numbers that name a thing
+// (WIDs, control and title numbers, numbers with a leading zero) and all other texts stay texts.
+TEST(XlsxExport, AmountsAndCountsAreNumbersShownAsPrinted)
+{
+    const struct {
+        const char* text;
+        bool number;
+        const char* value;
+        const char* format;
+    } cases[] = {{"$97.00", true, "97", "$#,##0.00"},
+                 {"$1,234.56", true, "1234.56", "$#,##0.00"},
+                 {"-$5.00", true, "-5", "$#,##0.00"},
+                 {"$0.07", true, "0.07", "$#,##0.00"},
+                 {"1234.56", true, "1234.56", "0.00"},
+                 {"99999.99", true, "99999.99", "0.00"},
+                 {"12", true, "12", "0"},
+                 {"1,234", true, "1234", "#,##0"},
+                 {"0", true, "0", "0"},
+                 {"000097.00", false, "000097.00", ""},
+                 {"202612140000000012", false, "202612140000000012", ""},
+                 {"10000001", false, "10000001", ""},
+                 {"01234", false, "01234", ""},
+                 {"12/15/2026", false, "12/15/2026", ""},
+                 {"TOTAL: 1", false, "TOTAL: 1", ""},
+                 {"$1,23.00", false, "$1,23.00", ""}};
+    PreparedReport report;
+    PreparedPage page{QSizeF(Inch(8.5), Inch(11)), {}};
+    double top = 10;
+    for (const auto& c : cases) {
+        PageItem item;
+        item.rect = QRectF(10, top += 6, 40, 5);
+        item.text = QString::fromLatin1(c.text);
+        page.items << item;
+    }
+    report.pages << page;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("typed.xlsx"));
+    ASSERT_TRUE(WriteXlsx(report, file));
+    const std::optional<QList<xlsxtest::TypedCell>> cells = xlsxtest::TypedCells(file);
+    ASSERT_TRUE(cells.has_value());
+    ASSERT_EQ(cells->size(), int(std::size(cases)));
+    for (int i = 0; i < cells->size(); ++i) {
+        const xlsxtest::TypedCell& cell = cells->at(i);
+        EXPECT_EQ(cell.number, cases[i].number) << cases[i].text;
+        if (cell.number) // as the sheet stores it: the nearest double, in up to 17 digits
+            EXPECT_DOUBLE_EQ(cell.value.toDouble(), QString::fromLatin1(cases[i].value).toDouble()) << cases[i].text;
+        else
+            EXPECT_EQ(cell.value.toStdString(), cases[i].value) << cases[i].text;
+        EXPECT_EQ(cell.format.toStdString(), cases[i].format) << cases[i].text;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 #include "support/XlsxCells.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QScreen>
 #include <QWindow>
@@ -352,6 +354,48 @@ TEST_F(PreviewTest, ItsOwnDialogKeepsThePreviewOpenAnotherWindowClosesIt)
     EXPECT_TRUE(preview.isNull());
 }
 
+// In the real Save box the type chosen decides what is written and a name typed with a full stop is kept as typed:
+// "typed.pdf" saved as a QuickReport file is the prepared pages under that very name, not "typed.pdf.qrp".
+TEST_F(PreviewTest, SaveWritesTheChosenTypeUnderTheNameAsTyped)
+{
+    TfrmPreview preview({Pages(1), nullptr, {}});
+    const struct {
+        const char* typed;
+        const char* type;
+        const char* saved;
+        const char* kind;
+    } cases[] = {{"typed.pdf", "QuickReport files (*.qrp)", "typed.pdf", "prepared"},
+                 {"plain", "QuickReport files (*.qrp)", "plain.qrp", "prepared"},
+                 {"rep.v2", "PDF files (*.pdf)", "rep.v2", "pdf"},
+                 {"book", "Excel files (*.xlsx)", "book.xlsx", "workbook"}};
+    TDialogService::Instance().SetMode(TDialogService::Mode::Interactive);
+    const auto scripted = qScopeGuard([] { TDialogService::Instance().SetMode(TDialogService::Mode::Scripted); });
+    for (const auto& c : cases) {
+        const QString folder = scratch.file(QString::fromLatin1(c.typed) + QStringLiteral("-dir"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QTimer::singleShot(0, &preview, [&] {
+            auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            box->setDirectory(folder);
+            box->selectNameFilter(QString::fromLatin1(c.type));
+            auto* name = box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            QTest::keyClicks(name, QString::fromLatin1(c.typed));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        ToolButtonWithTip(preview, QStringLiteral("Save"))->click();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QString::fromLatin1(c.saved)}) << c.typed;
+        const QString file = QDir(folder).filePath(QString::fromLatin1(c.saved));
+        QFile written(file);
+        const QByteArray head = written.open(QIODevice::ReadOnly) ? written.read(4) : QByteArray();
+        const QString kind = kyx::report::PreparedReport::Load(file) ? QStringLiteral("prepared")
+                             : head == "%PDF"                       ? QStringLiteral("pdf")
+                             : xlsxtest::Cells(file)                ? QStringLiteral("workbook")
+                                                                    : QStringLiteral("unknown");
+        EXPECT_EQ(kind, QString::fromLatin1(c.kind)) << c.typed << " as " << c.type;
+    }
+}
+
 TEST_F(PreviewTest, TheRegisteredWindowDocksIntoItsHostAndClosesByItsId)
 {
     const kyx::report::PreviewHost previews = PreviewWindows();
@@ -426,6 +470,49 @@ TEST_F(PreviewTest, ADockedPreviewOpensAtThePageWidth)
     host.resize(1300, 700);
     QCoreApplication::processEvents();
     EXPECT_GT(preview->ZoomPercent(), before);
+}
+
+namespace
+{
+
+// The extent of what is drawn on the shown page: the pixels that are not white.
+QRect InkOf(const TfrmPreview& preview)
+{
+    const auto* scroll = preview.findChild<QScrollArea*>();
+    const auto* view = scroll ? qobject_cast<const QLabel*>(scroll->widget()) : nullptr;
+    if (view == nullptr)
+        return {};
+    const QImage image = view->pixmap().toImage();
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+} // namespace
+
+// The page is drawn at the zoom with its texts: at 50 % a text takes half the room it takes at 100 %, as the cell
+// it stands in does, so that no cell cuts its text at the Reports window's usual zoom of about 75 %.
+TEST_F(PreviewTest, TextsShrinkAndGrowWithThePage)
+{
+    auto report = std::make_shared<kyx::report::PreparedReport>();
+    kyx::report::PageItem wid;
+    wid.rect = QRectF(10, 10, 150, 8); // wide: the text is never clipped, so its own size shows
+    wid.text = QStringLiteral("2026121700000000");
+    report->pages.append({{215.9, 279.4}, {wid}});
+    TfrmPreview preview({report, nullptr, {}});
+    preview.SetZoomPercent(100);
+    const QRect full = InkOf(preview);
+    ASSERT_GT(full.width(), 40);
+    for (const int zoom : {50, 75, 200}) {
+        preview.SetZoomPercent(zoom);
+        const QRect ink = InkOf(preview);
+        EXPECT_NEAR(ink.width(), full.width() * zoom / 100.0, full.width() * 0.08 + 2) << zoom << " %";
+        EXPECT_NEAR(ink.height(), full.height() * zoom / 100.0, full.height() * 0.15 + 2) << zoom << " %";
+        EXPECT_NEAR(ink.left(), full.left() * zoom / 100.0, 3) << zoom << " %";
+    }
 }
 
 namespace
