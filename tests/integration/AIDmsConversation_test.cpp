@@ -51,7 +51,7 @@ struct Conversation : AcctFixture {
         TAIRunContext context;
         context.Data = data.get();
         context.Host = nullptr;
-        static struct NoHost : IAcctHost {
+        static struct AdpNoHost : IAcctHost {
             int SendAcctTable(const QString&, const QString&, const QString&, QString&) override { return 1; }
             int GetAcctTable(const QString&, const QString&, const QString&, QString&) override { return 1; }
             int GeneratePosting(const QString&, const QString&, const QString&, const QStringList&, QString&) override
@@ -194,8 +194,8 @@ TEST_P(AdpPosting, WhatTheDmsReceivesAndTheDaysRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, AdpPosting, ::testing::ValuesIn(PostCases()),
-                         [](const ::testing::TestParamInfo<PostCase>& info) {
-                             std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<PostCase>& suiteCase) {
+                             std::string name = suiteCase.param.name;
                              for (char& ch : name)
                                  if (!std::isalnum(static_cast<unsigned char>(ch)))
                                      ch = '_';

@@ -68,6 +68,6 @@ TEST_P(HostTrouble, NothingTypedIsLostAndTheClerkIsToldOnce)
 INSTANTIATE_TEST_SUITE_P(Journey, HostTrouble,
                          ::testing::Values(Trouble{"refused", "REFUSED", ""},
                                            Trouble{"drop", "connection", "was put in the recovery list"}),
-                         [](const auto& info) { return std::string(info.param.fault); });
+                         [](const auto& suiteCase) { return std::string(suiteCase.param.fault); });
 
 } // namespace

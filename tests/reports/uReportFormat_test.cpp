@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"ibt", [] { return FormatIBT(S("12345678")); }, "1234-5678"},
         FormatCase{"licence", [] { return FormatLicenseNo(S("123456789012")); }, "1234-5678-9012"},
         FormatCase{"licence_short", [] { return FormatLicenseNo(S("12345")); }, "12345"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& suiteCase) { return std::string(suiteCase.param.name); });
 
 TEST(PlateTagCodePrintDesc, FixedTextsMatchExactlyAndOthersComeFromTheLookupCut)
 {

@@ -372,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(Choices, DebitSummary,
                                            DebitCase{"pdf_never_one_line", 1, true, rsSuccessful, {"TrptDebit:5"}},
                                            DebitCase{"excel_one_line", 2, true, rsSuccessful, {"TrptDebitOneLine:6"}},
                                            DebitCase{"excel_normal", 2, false, rsSuccessful, {"TrptDebit:6"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& suiteCase) { return std::string(suiteCase.param.name); });
 
 TEST_F(ReportsTest, InquiriesRunOneReportForArchivedOnesInTheWindowElseTwo)
 {

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TagInitial,
                                            TagCase{"new_issue_unsticker", "", "GN", nullptr, "X", "TW"},
                                            TagCase{"sticker_replacement", "", "TS", "S1", "X", "SW"},
                                            TagCase{"amended", "", "MA", nullptr, "", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& suiteCase) { return std::string(suiteCase.param.name); });
 
 TEST(CertificateRules, SmallFormatters)
 {

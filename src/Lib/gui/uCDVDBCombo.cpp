@@ -40,10 +40,10 @@ void TCDVDBComboBox::ValidateData(const QString& value)
     if (ValidateType() != cvtImmediate || !engine || engine->Suspended())
         return;
     if (!m_descField.isEmpty() && engine->Table()) {
-        ICDVDataSet* data = engine->Table();
-        if (ICDVDataField* desc = data->FindField(m_descField)) {
-            if (data->State() != CDVDataSetState::Edit && data->State() != CDVDataSetState::Insert)
-                data->Edit();
+        ICDVDataSet* rows = engine->Table();
+        if (ICDVDataField* desc = rows->FindField(m_descField)) {
+            if (rows->State() != CDVDataSetState::Edit && rows->State() != CDVDataSetState::Insert)
+                rows->Edit();
             if (currentIndex() < 0)
                 desc->Clear();
             else

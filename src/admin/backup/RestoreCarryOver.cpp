@@ -83,25 +83,25 @@ QStringList DescribeCarriedOver(const QStringList& recorded)
 
 namespace
 {
-struct Connection {
+struct CarryOverConnection {
     sqlite3* db = nullptr;
-    ~Connection() { sqlite3_close_v2(db); }
+    ~CarryOverConnection() { sqlite3_close_v2(db); }
 };
 
-struct Statement {
+struct CarryOverStatement {
     sqlite3_stmt* st = nullptr;
-    Statement(sqlite3* db, const QString& sql)
+    CarryOverStatement(sqlite3* db, const QString& sql)
     {
         if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
             Fail(QStringLiteral("The restore could not keep what the replaced data holds: %1")
                      .arg(QString::fromUtf8(sqlite3_errmsg(db))));
     }
-    ~Statement() { sqlite3_finalize(st); }
+    ~CarryOverStatement() { sqlite3_finalize(st); }
 };
 
-void exec(sqlite3* db, const QString& sql)
+void execCarryOver(sqlite3* db, const QString& sql)
 {
-    Statement statement(db, sql);
+    CarryOverStatement statement(db, sql);
     if (sqlite3_step(statement.st) != SQLITE_DONE)
         Fail(QStringLiteral("The restore could not keep what the replaced data holds: %1")
                  .arg(QString::fromUtf8(sqlite3_errmsg(db))));
@@ -110,7 +110,7 @@ void exec(sqlite3* db, const QString& sql)
 // The table's columns in lower case; empty when there is no such table.
 QStringList columnsOf(sqlite3* db, const QString& table)
 {
-    Statement statement(db, QStringLiteral("PRAGMA main.table_info(%1)").arg(kyx::db::QuoteIdent(table)));
+    CarryOverStatement statement(db, QStringLiteral("PRAGMA main.table_info(%1)").arg(kyx::db::QuoteIdent(table)));
     QStringList columns;
     while (sqlite3_step(statement.st) == SQLITE_ROW)
         columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement.st, 1))).toLower();
@@ -128,12 +128,13 @@ bool hasAll(const QStringList& columns, const QStringList& wanted)
 // Copies the rows the select gives on `from` into the new temporary table `copy` of `to`, its columns named so.
 void copyRows(sqlite3* from, const QString& select, sqlite3* to, const QString& copy, const QStringList& columns)
 {
-    exec(to, QStringLiteral("CREATE TEMP TABLE %1(%2)").arg(copy, columns.join(QStringLiteral(", "))));
+    execCarryOver(to, QStringLiteral("CREATE TEMP TABLE %1(%2)").arg(copy, columns.join(QStringLiteral(", "))));
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
-    Statement read(from, select);
-    Statement write(to, QStringLiteral("INSERT INTO temp.%1 VALUES (%2)").arg(copy, marks.join(QLatin1Char(','))));
+    CarryOverStatement read(from, select);
+    CarryOverStatement write(to,
+                             QStringLiteral("INSERT INTO temp.%1 VALUES (%2)").arg(copy, marks.join(QLatin1Char(','))));
     while (sqlite3_step(read.st) == SQLITE_ROW) {
         for (int i = 0; i < int(columns.size()); ++i)
             sqlite3_bind_value(write.st, i + 1, sqlite3_column_value(read.st, i));
@@ -148,19 +149,19 @@ void copyRows(sqlite3* from, const QString& select, sqlite3* to, const QString& 
 QStringList carryInto(const QString& staged, const std::function<void(sqlite3*)>& copy,
                       const std::function<QStringList(sqlite3*)>& statements)
 {
-    Connection c;
+    CarryOverConnection c;
     if (sqlite3_open_v2(QFile::encodeName(staged).constData(), &c.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         Fail(QStringLiteral("Cannot open %1").arg(staged));
-    exec(c.db, QStringLiteral("BEGIN"));
-    exec(c.db, QStringLiteral("CREATE TEMP TABLE kyx_carried(n INTEGER PRIMARY KEY, line TEXT)"));
+    execCarryOver(c.db, QStringLiteral("BEGIN"));
+    execCarryOver(c.db, QStringLiteral("CREATE TEMP TABLE kyx_carried(n INTEGER PRIMARY KEY, line TEXT)"));
     copy(c.db);
     for (const QString& sql : statements(c.db))
-        exec(c.db, sql);
+        execCarryOver(c.db, sql);
     QStringList lines;
-    Statement read(c.db, QStringLiteral("SELECT line FROM temp.kyx_carried ORDER BY n"));
+    CarryOverStatement read(c.db, QStringLiteral("SELECT line FROM temp.kyx_carried ORDER BY n"));
     while (sqlite3_step(read.st) == SQLITE_ROW)
         lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(read.st, 0)));
-    exec(c.db, QStringLiteral("COMMIT"));
+    execCarryOver(c.db, QStringLiteral("COMMIT"));
     return lines;
 }
 

@@ -142,15 +142,15 @@ bool QueueForRecovery(db::Session* session, const QString& companyFolder, const 
     // Under the list's lock: the recovery dialog of another workstation may be rewriting it.
     return WithRecoverFileLock(
         session, companyFolder,
-        [&number](const QString& path, QString& error) {
+        [&number](const QString& path, QString& why) {
             // The same reading and writing as the recovery dialog's: a damaged list is refused, not rewritten.
             QStringList numbers;
-            if (!recoverfile::readNumbers(path, numbers, error))
+            if (!recoverfile::readNumbers(path, numbers, why))
                 return false;
             if (numbers.contains(number))
                 return true;
             numbers.append(number);
-            return recoverfile::writeNumbers(path, numbers, false, error);
+            return recoverfile::writeNumbers(path, numbers, false, why);
         },
         error);
 }
@@ -201,14 +201,14 @@ bool changeEntries(db::Session* session, const QString& folder,
 {
     return WithRecoverFileLock(
         session, folder,
-        [&](const QString& recoverPath, QString& error) {
+        [&](const QString& recoverPath, QString& why) {
             const QString path = InFlightFilePath(folder);
             QList<TInFlightEntry> entries;
-            if (!readEntries(path, entries, error))
+            if (!readEntries(path, entries, why))
                 return false;
             const qsizetype before = entries.size();
             const QList<TInFlightEntry> old = entries;
-            if (!fn(entries, recoverPath, error))
+            if (!fn(entries, recoverPath, why))
                 return false;
             if (entries.size() == before && std::equal(entries.begin(), entries.end(), old.begin(),
                                                        [](const TInFlightEntry& a, const TInFlightEntry& b) {
@@ -216,7 +216,7 @@ bool changeEntries(db::Session* session, const QString& folder,
                                                                   a.station == b.station;
                                                        }))
                 return true;
-            return writeEntries(path, entries, error);
+            return writeEntries(path, entries, why);
         },
         error);
 }
@@ -269,7 +269,7 @@ QList<TInFlightEntry> ReadInFlight(db::Session* session, const QString& folder, 
     QList<TInFlightEntry> entries;
     WithRecoverFileLock(
         session, folder,
-        [&](const QString&, QString& error) { return readEntries(InFlightFilePath(folder), entries, error); }, error);
+        [&](const QString&, QString& why) { return readEntries(InFlightFilePath(folder), entries, why); }, error);
     return entries;
 }
 
@@ -278,7 +278,7 @@ QStringList TakeInFlight(db::Session* session, const QString& folder, QString& e
     QStringList taken;
     const bool ok = changeEntries(
         session, folder,
-        [&](QList<TInFlightEntry>& entries, const QString& recoverPath, QString& error) {
+        [&](QList<TInFlightEntry>& entries, const QString& recoverPath, QString& why) {
             const QString here = station();
             for (const TInFlightEntry& e : std::as_const(entries)) {
                 if (e.station == here && !taken.contains(e.control))
@@ -288,14 +288,14 @@ QStringList TakeInFlight(db::Session* session, const QString& folder, QString& e
                 return true;
             // Queued first: a program that ends between the two writes finds them queued and still in flight.
             QStringList queued;
-            if (!recoverfile::readNumbers(recoverPath, queued, error))
+            if (!recoverfile::readNumbers(recoverPath, queued, why))
                 return false;
             const qsizetype before = queued.size();
             for (const QString& control : std::as_const(taken)) {
                 if (!queued.contains(control))
                     queued << control;
             }
-            if (queued.size() != before && !recoverfile::writeNumbers(recoverPath, queued, false, error))
+            if (queued.size() != before && !recoverfile::writeNumbers(recoverPath, queued, false, why))
                 return false;
             entries.removeIf([&](const TInFlightEntry& e) { return e.station == here; });
             return true;

@@ -140,7 +140,7 @@ TfrmNMVTISAgreement::TfrmNMVTISAgreement(QWidget* parent) : QDialog(parent)
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
     connect(m_name, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_accept->setEnabled(!text.trimmed().isEmpty()); });
+            [this](const QString& typed) { m_accept->setEnabled(!typed.trimmed().isEmpty()); });
     connect(m_accept, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -190,8 +190,8 @@ void TfrmRegtEntry::ControlEntered(QWidget* control)
 void TfrmRegtEntry::ControlLeft(QWidget* control)
 {
     const QString name = control->objectName();
-    Dataset& data = *m_process->tblRegT;
-    if (!data.Active() || (data.IsEmpty() && data.State() != kyx::db::dsInsert))
+    Dataset& regt = *m_process->tblRegT;
+    if (!regt.Active() || (regt.IsEmpty() && regt.State() != kyx::db::dsInsert))
         return;
     for (const char* exit : kPlateExits) {
         if (name == QLatin1String(exit)) {
@@ -199,7 +199,7 @@ void TfrmRegtEntry::ControlLeft(QWidget* control)
             return;
         }
     }
-    kyx::TDatasetFields row(data);
+    kyx::TDatasetFields row(regt);
     if (name == u"cbReissueROType") {
         if (EnsureEditing())
             Validate(ReissueMaterialExit(row));
@@ -210,7 +210,7 @@ void TfrmRegtEntry::ControlLeft(QWidget* control)
             FocusMe = control;
     } else if ((name == u"edtsalCost" || name == u"edtrenCost") && m_dinEntered) {
         m_dinEntered = false;
-        if (!m_process->IsSellerDINDiffThanProcessDealDIN(data)) {
+        if (!m_process->IsSellerDINDiffThanProcessDealDIN(regt)) {
             MessageDlg(QStringLiteral("Seller DIN cannot be the same as processing Dealer DIN for Control %1")
                            .arg(row.text(QStringLiteral("Control"))),
                        mtError, mbOK);
@@ -243,11 +243,11 @@ void TfrmRegtEntry::TitlePreload(bool duplicateTitle)
 {
     if (!EnsureEditing())
         return;
-    Dataset& data = *m_process->tblRegT;
+    Dataset& regt = *m_process->tblRegT;
     // The control writes its text into the row before the row is read.
-    if (data.State() == kyx::db::dsEdit || data.State() == kyx::db::dsInsert)
+    if (regt.State() == kyx::db::dsEdit || regt.State() == kyx::db::dsInsert)
         emit EditSource()->updateData();
-    kyx::TDatasetFields row(data);
+    kyx::TDatasetFields row(regt);
     TTitlePreloadRequest request;
     request.Control = row.text(QStringLiteral("Control"));
     request.TitleNumber = row.text(QStringLiteral("OutOfStateTitle"));

@@ -24,7 +24,7 @@ struct HostState {
 
 class FakeHost : public IDDVHost {
 public:
-    explicit FakeHost(HostState& s) : s(s) {}
+    explicit FakeHost(HostState& state) : s(state) {}
     QString ExePath() const override { return s.root; }
     QString TblsPath() const override { return s.tbls; }
     QString DataPath() const override { return s.data; }

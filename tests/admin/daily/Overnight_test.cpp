@@ -26,7 +26,7 @@ struct CompanyScript {
 class FakeSteps : public IOvernightSteps
 {
 public:
-    explicit FakeSteps(std::vector<CompanyScript> scripts) : scripts(std::move(scripts)) {}
+    explicit FakeSteps(std::vector<CompanyScript> companyScripts) : scripts(std::move(companyScripts)) {}
 
     std::vector<CompanyScript> scripts;
     bool killAll = true, postingWanted = false, postOk = true;
@@ -90,9 +90,9 @@ public:
     }
     bool RegistrationComplete(const QString& c) override { return completeControls.contains(c); }
     QStringList KnownInquiryReferences() override { return knownInquiries; }
-    void Recover(const QStringList& list, bool inquiries) override
+    void Recover(const QStringList& list, bool areInquiries) override
     {
-        recovered << (QStringList{inquiries ? QStringLiteral("I") : QStringLiteral("R")} + list);
+        recovered << (QStringList{areInquiries ? QStringLiteral("I") : QStringLiteral("R")} + list);
     }
     void LogPurge() override { ++logPurges; }
     bool BundleReports(const TOvernightCompany&, const QDate&, bool) override
@@ -454,7 +454,10 @@ namespace
 class ArchivingSteps : public FakeSteps
 {
 public:
-    ArchivingSteps(const QString& folder, int purgeDays) : FakeSteps(std::vector<CompanyScript>(1)), folder(folder), purgeDays(purgeDays) {}
+    ArchivingSteps(const QString& companyFolder, int days)
+        : FakeSteps(std::vector<CompanyScript>(1)), folder(companyFolder), purgeDays(days)
+    {
+    }
     QList<TOvernightCompany> Companies() override { return {{1, QStringLiteral("Co1"), folder}}; }
     bool Backup(const TOvernightCompany& company, const QString& zip) override
     {

@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Symbols, BarcodeRoundTrip,
                                            RoundTrip{"pdf_cp1252", Symbology::Pdf417, QByteArray("NAAM\xC9NARD\x80\n")},
                                            RoundTrip{"pdf_long", Symbology::Pdf417,
                                                      QByteArray(440, 'X') + QByteArray("\n\r") + QByteArray(60, '7')}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& suiteCase) { return std::string(suiteCase.param.name); });
 
 TEST(Barcode, EmptyTextMakesNoSymbolAndNoError)
 {

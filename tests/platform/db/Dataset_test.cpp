@@ -192,15 +192,15 @@ TEST_F(DatasetTest, ADatasetMadeWithoutASessionReportsThatOnOpen)
 TEST_F(DatasetTest, BoundControlsHearNothingWhileDisabledThenOneChange)
 {
     DataSource source(table.get());
-    QSignalSpy data(&source, &DataSource::dataChanged);
+    QSignalSpy dataSpy(&source, &DataSource::dataChanged);
     QSignalSpy state(&source, &DataSource::stateChanged);
     QSignalSpy field(&source, &DataSource::fieldChanged);
     table->Open();
     EXPECT_EQ(state.count(), 1);
-    data.clear();
+    dataSpy.clear();
     state.clear();
     table->Next();
-    EXPECT_EQ(data.count(), 1);
+    EXPECT_EQ(dataSpy.count(), 1);
     table->DisableControls();
     table->DisableControls();
     EXPECT_TRUE(table->ControlsDisabled());
@@ -208,10 +208,10 @@ TEST_F(DatasetTest, BoundControlsHearNothingWhileDisabledThenOneChange)
     table->Edit();
     F("City")->SetAsString(QStringLiteral("Media"));
     table->EnableControls();
-    EXPECT_EQ(data.count() + state.count() + field.count(), 1);
+    EXPECT_EQ(dataSpy.count() + state.count() + field.count(), 1);
     table->EnableControls();
     EXPECT_FALSE(table->ControlsDisabled());
-    EXPECT_EQ(data.count(), 2);
+    EXPECT_EQ(dataSpy.count(), 2);
     EXPECT_EQ(state.count(), 1);
     F("City")->SetAsString(QStringLiteral("Erie"));
     ASSERT_EQ(field.count(), 1);

@@ -52,13 +52,13 @@ QByteArray refusedInquiry()
 
 enum class Caller { Preliminary, Completing, Backout, Recovery, Amendment, InquiryRecovery, Inquiry };
 
-struct Case {
+struct RefusalCase {
     const char* name;
     Caller caller;
     bool lost;
 };
 
-class RowKeptTest : public kyxtest::ScriptedProcessTest, public ::testing::WithParamInterface<Case>
+class RowKeptTest : public kyxtest::ScriptedProcessTest, public ::testing::WithParamInterface<RefusalCase>
 {
 protected:
     void SetUp() override
@@ -167,16 +167,16 @@ TEST_P(RowKeptTest, StoredRowIsAsBeforeTheSend)
 
 INSTANTIATE_TEST_SUITE_P(
     Callers, RowKeptTest,
-    ::testing::Values(Case{"PreliminaryRefused", Caller::Preliminary, false},
-                      Case{"PreliminaryLost", Caller::Preliminary, true},
-                      Case{"CompletingRefused", Caller::Completing, false},
-                      Case{"CompletingLost", Caller::Completing, true}, Case{"BackoutRefused", Caller::Backout, false},
-                      Case{"BackoutLost", Caller::Backout, true}, Case{"RecoveryRefused", Caller::Recovery, false},
-                      Case{"RecoveryLost", Caller::Recovery, true}, Case{"AmendmentRefused", Caller::Amendment, false},
-                      Case{"AmendmentLost", Caller::Amendment, true},
-                      Case{"InquiryRecoveryRefused", Caller::InquiryRecovery, false},
-                      Case{"InquiryRecoveryLost", Caller::InquiryRecovery, true},
-                      Case{"InquiryRefused", Caller::Inquiry, false}, Case{"InquiryLost", Caller::Inquiry, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(RefusalCase{"PreliminaryRefused", Caller::Preliminary, false},
+                      RefusalCase{"PreliminaryLost", Caller::Preliminary, true},
+                      RefusalCase{"CompletingRefused", Caller::Completing, false},
+                      RefusalCase{"CompletingLost", Caller::Completing, true}, RefusalCase{"BackoutRefused", Caller::Backout, false},
+                      RefusalCase{"BackoutLost", Caller::Backout, true}, RefusalCase{"RecoveryRefused", Caller::Recovery, false},
+                      RefusalCase{"RecoveryLost", Caller::Recovery, true}, RefusalCase{"AmendmentRefused", Caller::Amendment, false},
+                      RefusalCase{"AmendmentLost", Caller::Amendment, true},
+                      RefusalCase{"InquiryRecoveryRefused", Caller::InquiryRecovery, false},
+                      RefusalCase{"InquiryRecoveryLost", Caller::InquiryRecovery, true},
+                      RefusalCase{"InquiryRefused", Caller::Inquiry, false}, RefusalCase{"InquiryLost", Caller::Inquiry, true}),
+    [](const auto& suiteCase) { return std::string(suiteCase.param.name); });
 
 } // namespace

@@ -27,8 +27,8 @@ inline QByteArray recordText(const QList<WireField>& fields)
             out += u'^';
         const QMap<int, QString> section = sections.value(s);
         QString part;
-        const int fields = section.isEmpty() ? 0 : section.lastKey();
-        for (int f = 1; f <= fields; ++f)
+        const int lastField = section.isEmpty() ? 0 : section.lastKey();
+        for (int f = 1; f <= lastField; ++f)
             part += section.value(f) + u'$';
         while (part.endsWith(u'$'))
             part.chop(1);

@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, HostFaultTest,
                                            FaultCase{"oversize", 0, vtReceiveError},
                                            FaultCase{"badresult", 0, vtReceiveError},
                                            FaultCase{"othercontrol", 0, vtReceiveError}),
-                         [](const auto& info) { return std::string(info.param.mode); });
+                         [](const auto& suiteCase) { return std::string(suiteCase.param.mode); });
 
 TEST_F(HostSessionTest, ErrorPacketIsNotParsed)
 {
@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScriptCase{"OtherRecordKind", "PA02$DEMO01$$CLERK1$$TINQ$0^^^^$$10000001%", vtReceiveError},
                       ScriptCase{"EndsBeforeResultCode", "PA01$DEMO01$$CLERK1%", vtReceiveError},
                       ScriptCase{"OtherControl", "PA01$DEMO01$$CLERK1$$PRLM$0^^^^$$10000002%", vtReceiveError}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& suiteCase) { return std::string(suiteCase.param.name); });
 
 TEST_F(HostSessionTest, NulBytesOfTheAnswerArriveAsBlanks)
 {

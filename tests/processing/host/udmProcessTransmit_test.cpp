@@ -18,11 +18,11 @@ class TRecordingReports : public IReportService
 {
 public:
     void setReportSource(TReportSource source) override { sources << source; }
-    TReportReturnStatus executeReport(TReportType type, const QStringList& keys, const QStringList*,
+    TReportReturnStatus executeReport(TReportType type, const QStringList& reportKeys, const QStringList*,
                                       TReportDestination destination, int, int, int, QWidget*) override
     {
         printed << std::make_pair(type, destination);
-        this->keys = keys;
+        keys = reportKeys;
         return destination == rdsPrinter ? printerAnswer : rsSuccessful;
     }
     TDealerInfo dealerInfo() const override { return {}; }

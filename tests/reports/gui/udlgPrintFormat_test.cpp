@@ -81,6 +81,6 @@ INSTANTIATE_TEST_SUITE_P(
     Items, PrintFormatClicks,
     ::testing::Values(ClickCase{"default", "Default (Quick Report)", "&Ok", 0}, ClickCase{"pdf", "PDF", "&Ok", 1},
                       ClickCase{"excel", "Excel", "&Ok", 2}, ClickCase{"cancel", "Excel", "&Cancel", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& suiteCase) { return std::string(suiteCase.param.name); });
 
 } // namespace
