@@ -3,6 +3,7 @@
 
 #include "../ddv/DDVFixture.h"
 #include "VinFakes.h"
+#include "Lib/validation/CDVVinAnswer.h"
 #include "platform/db/Query.h"
 
 #include <gtest/gtest.h>
@@ -233,7 +234,7 @@ TEST_F(Explode, TheEnginesCallTheHandlersByName)
 }
 
 // Without the VIN data a VIN with a right check digit is no clerk's fault: the missing data are said once, in
-// words, nothing is filled, and a wrong check digit is still said as such.
+// words, nothing is filled or emptied, and a wrong check digit is still said as such.
 TEST_F(Explode, WithoutVinDataDecodingSaysUnavailableOnceAndFillsNothing)
 {
     qputenv("KYX_VPIC_DB", dir.file(QStringLiteral("no-such.db")).toLocal8Bit());
@@ -257,7 +258,8 @@ TEST_F(Explode, WithoutVinDataDecodingSaysUnavailableOnceAndFillsNothing)
             dialogs.QueueAnswer(mrOk, QString::fromUtf8(c.expectedBox));
         QStringList list{QStringLiteral("Make=OLD")};
         EXPECT_FALSE(dm().DoExplodeVIN(QString::fromLatin1(c.vin), list));
-        EXPECT_EQ(list, QStringList{"VALID=FALSE"});
+        // The engine keeps what the clerk typed for the vehicle: no VIN decodes here, whichever was typed.
+        EXPECT_EQ(list, (QStringList{"VALID=FALSE", kVinDecodingUnavailable}));
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
         EXPECT_EQ(dialogs.Shown().size(), shownBefore + (c.expectedBox ? 1 : 0));
     }
