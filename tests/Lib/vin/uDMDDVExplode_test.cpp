@@ -2,6 +2,7 @@
 #include "Lib/ddv/uDMDDV.h"
 
 #include "../ddv/DDVFixture.h"
+#include "../engine/EngineFixture.h"
 #include "VinFakes.h"
 #include "Lib/validation/CDVVinAnswer.h"
 #include "platform/db/Query.h"
@@ -262,5 +263,41 @@ TEST_F(Explode, WithoutVinDataDecodingSaysUnavailableOnceAndFillsNothing)
         EXPECT_EQ(list, (QStringList{"VALID=FALSE", kVinDecodingUnavailable}));
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
         EXPECT_EQ(dialogs.Shown().size(), shownBefore + (c.expectedBox ? 1 : 0));
+    }
+}
+
+// The registration profile's VIN rule over the shared data module's decoding: a VIN that decodes fills the
+// vehicle, one that does not decode empties it, and without the VIN data what the clerk typed stays.
+TEST_F(Explode, TheVinRuleFillsEmptiesOrKeepsTheClerksVehicle)
+{
+    const struct {
+        const char* name;
+        bool dataMissing;
+        const char* vin;
+        const char* make;
+        const char* year;
+    } cases[] = {
+        {"decodes", false, "4T1BF1FK2CU500000", "TOYT", "2012"},
+        {"does not decode", false, "124379N123456", "", ""},
+        {"no VIN data", true, "4T1BF1FK2CU500000", "TYPED", "2001"},
+        {"no VIN data, a short VIN", true, "124379N123456", "TYPED", "2001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A workstation of its own for each case: its decoder looks for the VIN data once.
+        ws.reset();
+        qputenv("KYX_VPIC_DB", (c.dataMissing ? dir.file(QStringLiteral("no-such.db")) : vintest::VpicFile()).toLocal8Bit());
+        ws = std::make_unique<ddvtest::Workstation>("explode", state);
+        dm().InitializeVinExplosion(nullptr);
+        cdvtest::MessageCatcher boxes; // the one word that the VIN data are missing
+        cdvtest::Harness h({"VehVIN", "VehMake", "VehYear"});
+        h.Control("edtVIN", "VehVIN");
+        h.Bind();
+        h.engine.OnVINExplosion = dm().exDefault.OnVINExplosion;
+        h.SetAll({"VehVIN=OLD", "VehMake=TYPED", "VehYear=2001"});
+        h.Exec("actVINExplosion=VehVIN,VehMake=Make,VehYear=Year");
+        h.engine.ValidateUIField("VehVIN", QLatin1String(c.vin), false);
+        EXPECT_EQ(h.V("VehMake"), QLatin1String(c.make));
+        EXPECT_EQ(h.V("VehYear"), QLatin1String(c.year));
     }
 }
