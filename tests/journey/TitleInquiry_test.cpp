@@ -1,5 +1,5 @@
 // A title inquiry keyed from the inquiry list, numbered in the control-number dialog (typed in lower case), not
-// ready to send while it names no record, then sent
+// ready to send while it names no record, ticked as ready once its VIN is saved, then sent with Alt+T
 // to the host, found again in the list's archive and previewed from there. With KYX_JOURNEY_SHOTS set, the entry
 // page and the list are saved there as pictures for a person to look at.
 #include "JourneyDeal.h"
@@ -35,6 +35,7 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
     bool foundInArchive = false;
     QString previewed;
     bool widEnabled = true;
+    bool checkedBeforeSend = false;
     QMap<QString, int> listed; // the entries of the inquiry screen's lists
     ws.Run([&](TfrmParent& main) {
         ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
@@ -70,9 +71,11 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
         QListWidget* controls = form->clbControls();
         ASSERT_NE(controls, nullptr);
         ASSERT_EQ(controls->count(), 1);
-        controls->item(0)->setCheckState(Qt::Checked);
+        // The VIN made the inquiry ready: its item is ticked without the clerk's hand, and Alt+T sends it.
+        checkedBeforeSend = controls->item(0)->checkState() == Qt::Checked;
         status = form->pnlControlStatus->text();
-        entry->findChild<QAction*>(QStringLiteral("MaintTransmit"))->trigger();
+        Focus(entry->findChild<QWidget*>(QStringLiteral("edtVIN")));
+        Key(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : entry, Qt::Key_T, Qt::AltModifier);
         WaitFor([&] { return !Inquiry(ws, QStringLiteral("InquiryArch")).isEmpty(); }, 20000);
         archived = Inquiry(ws, QStringLiteral("InquiryArch"));
         QTest::qWait(300);
@@ -123,8 +126,9 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
     EXPECT_EQ(saved.value(QStringLiteral("XOQRef")).toString(), QStringLiteral("Ready to Send"));
     EXPECT_EQ(saved.value(QStringLiteral("VINReq")).toString(), kVinTitleInquiry);
     EXPECT_EQ(saved.value(QStringLiteral("TranType")).toString(), QStringLiteral("TINQ"));
+    EXPECT_TRUE(checkedBeforeSend) << "the inquiry the VIN made ready is ticked in the edit list";
     EXPECT_EQ(status, QStringLiteral("1 record(s) are ready"));
-    EXPECT_FALSE(archived.isEmpty()) << "the host's answer is archived";
+    EXPECT_FALSE(archived.isEmpty()) << "Alt+T sent the inquiry and the host's answer is archived";
     EXPECT_TRUE(Inquiry(ws, QStringLiteral("Inquiry")).isEmpty());
     EXPECT_TRUE(foundInArchive) << "the list's archive view shows the answered inquiry";
     for (const char* name : {"cbState", "cbInqReason", "cbOwnerType", "cbTransfer"})

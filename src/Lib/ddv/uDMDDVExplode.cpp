@@ -2,6 +2,7 @@
 // fuel and vehicle type from a VIN. Every value reaches SQL as a bound parameter.
 #include "Lib/ddv/uDMDDV.h"
 
+#include "Lib/validation/CDVVinAnswer.h"
 #include "framework/cCustomKyxApplHelpers.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
@@ -239,6 +240,8 @@ void TdmDDV::RefuseVin(const QString& vin, QStringList& list)
     }
     list.clear();
     list << QStringLiteral("VALID=FALSE");
+    if (VinDataMissing())
+        list << kVinDecodingUnavailable; // the clerk's own make, year, body and fuel stay
     fLastValidatedVin = vin;
 }
 

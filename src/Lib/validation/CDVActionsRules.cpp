@@ -5,6 +5,7 @@
 #include "Lib/validation/CDVInterface.h"
 #include "Lib/validation/CDVQueryRunner.h"
 #include "Lib/validation/CDVValues.h"
+#include "Lib/validation/CDVVinAnswer.h"
 
 namespace
 {
@@ -246,7 +247,9 @@ void TCDV::actVINExplosion(const QStringList& p)
         QStringList values;
         if (!m_readOnly && OnVINExplosion)
             OnVINExplosion(this, TextOf(vin), values);
-        for (qsizetype i = 1; i < p.size(); ++i) {
+        // A workstation that decodes no VIN says nothing about this one: what the clerk typed stays.
+        const bool unavailable = values.contains(kVinDecodingUnavailable, Qt::CaseInsensitive);
+        for (qsizetype i = 1; i < p.size() && !unavailable; ++i) {
             const qsizetype eq = p.at(i).indexOf(u'=');
             if (eq < 0)
                 continue;

@@ -1,6 +1,7 @@
 // The validation actions on field states, groups, values, lists, custom rules, field changes,
 // explosions and maps: each family's effect and removal form as a table of cases.
 #include "EngineFixture.h"
+#include "Lib/validation/CDVVinAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -310,6 +311,39 @@ TEST(CDVActionExplosions, VinFillsFieldsOnlyOnATypedChangeOfTheVin)
     h.Exec("actVINExplosion=VIN");
     EXPECT_TRUE(h.Check("VIN lacks actVINExplosion"));
     EXPECT_EQ(edit->m_validateType, cvtImmediate);
+}
+
+// What the decoder answered for a new VIN decides the vehicle's fields: decoded values are written, a VIN that did
+// not decode empties them, and a workstation that cannot decode at all leaves what the clerk typed there.
+TEST(CDVActionExplosions, VinFieldsFollowTheDecodersAnswer)
+{
+    const struct {
+        const char* name;
+        QStringList answer;
+        const char* make;
+        const char* year;
+    } cases[] = {
+        {"decoded", {"Make=FORD", "Year=1999", "VALID=TRUE"}, "FORD", "1999"},
+        {"partly decoded", {"Make=FORD", "VALID=TRUE"}, "FORD", ""},
+        {"not decoded", {"VALID=FALSE"}, "", ""},
+        {"no answer", {}, "", ""},
+        {"decoding unavailable", {"VALID=FALSE", kVinDecodingUnavailable}, "TYPED", "2001"},
+        {"decoding unavailable in any case", {"VALID=FALSE", kVinDecodingUnavailable.toLower()}, "TYPED", "2001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h({"VIN", "Make", "Year"});
+        h.Control("edtVIN", "VIN");
+        h.Bind();
+        h.engine.OnVINExplosion = [&](TCDV*, const QString&, QStringList& values) { values = c.answer; };
+        h.Set("VIN", "OLD");
+        h.Set("Make", "TYPED");
+        h.Set("Year", "2001");
+        h.Exec("actVINExplosion=VIN,Make=Make,Year=Year");
+        h.engine.ValidateUIField("VIN", "1FA1999", false);
+        EXPECT_EQ(h.V("Make"), QLatin1String(c.make));
+        EXPECT_EQ(h.V("Year"), QLatin1String(c.year));
+    }
 }
 
 TEST(CDVActionExplosions, ZipFillsCityStateAndCountyAndOffersTheCities)

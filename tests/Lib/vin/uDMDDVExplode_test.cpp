@@ -2,7 +2,9 @@
 #include "Lib/ddv/uDMDDV.h"
 
 #include "../ddv/DDVFixture.h"
+#include "../engine/EngineFixture.h"
 #include "VinFakes.h"
+#include "Lib/validation/CDVVinAnswer.h"
 #include "platform/db/Query.h"
 
 #include <gtest/gtest.h>
@@ -233,7 +235,7 @@ TEST_F(Explode, TheEnginesCallTheHandlersByName)
 }
 
 // Without the VIN data a VIN with a right check digit is no clerk's fault: the missing data are said once, in
-// words, nothing is filled, and a wrong check digit is still said as such.
+// words, nothing is filled or emptied, and a wrong check digit is still said as such.
 TEST_F(Explode, WithoutVinDataDecodingSaysUnavailableOnceAndFillsNothing)
 {
     qputenv("KYX_VPIC_DB", dir.file(QStringLiteral("no-such.db")).toLocal8Bit());
@@ -257,8 +259,45 @@ TEST_F(Explode, WithoutVinDataDecodingSaysUnavailableOnceAndFillsNothing)
             dialogs.QueueAnswer(mrOk, QString::fromUtf8(c.expectedBox));
         QStringList list{QStringLiteral("Make=OLD")};
         EXPECT_FALSE(dm().DoExplodeVIN(QString::fromLatin1(c.vin), list));
-        EXPECT_EQ(list, QStringList{"VALID=FALSE"});
+        // The engine keeps what the clerk typed for the vehicle: no VIN decodes here, whichever was typed.
+        EXPECT_EQ(list, (QStringList{"VALID=FALSE", kVinDecodingUnavailable}));
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
         EXPECT_EQ(dialogs.Shown().size(), shownBefore + (c.expectedBox ? 1 : 0));
+    }
+}
+
+// The registration profile's VIN rule over the shared data module's decoding: a VIN that decodes fills the
+// vehicle, one that does not decode empties it, and without the VIN data what the clerk typed stays.
+TEST_F(Explode, TheVinRuleFillsEmptiesOrKeepsTheClerksVehicle)
+{
+    const struct {
+        const char* name;
+        bool dataMissing;
+        const char* vin;
+        const char* make;
+        const char* year;
+    } cases[] = {
+        {"decodes", false, "4T1BF1FK2CU500000", "TOYT", "2012"},
+        {"does not decode", false, "124379N123456", "", ""},
+        {"no VIN data", true, "4T1BF1FK2CU500000", "TYPED", "2001"},
+        {"no VIN data, a short VIN", true, "124379N123456", "TYPED", "2001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A workstation of its own for each case: its decoder looks for the VIN data once.
+        ws.reset();
+        qputenv("KYX_VPIC_DB", (c.dataMissing ? dir.file(QStringLiteral("no-such.db")) : vintest::VpicFile()).toLocal8Bit());
+        ws = std::make_unique<ddvtest::Workstation>("explode", state);
+        dm().InitializeVinExplosion(nullptr);
+        cdvtest::MessageCatcher boxes; // the one word that the VIN data are missing
+        cdvtest::Harness h({"VehVIN", "VehMake", "VehYear"});
+        h.Control("edtVIN", "VehVIN");
+        h.Bind();
+        h.engine.OnVINExplosion = dm().exDefault.OnVINExplosion;
+        h.SetAll({"VehVIN=OLD", "VehMake=TYPED", "VehYear=2001"});
+        h.Exec("actVINExplosion=VehVIN,VehMake=Make,VehYear=Year");
+        h.engine.ValidateUIField("VehVIN", QLatin1String(c.vin), false);
+        EXPECT_EQ(h.V("VehMake"), QLatin1String(c.make));
+        EXPECT_EQ(h.V("VehYear"), QLatin1String(c.year));
     }
 }

@@ -318,6 +318,58 @@ TEST_F(InquEntryTest, TheShippedRulesKeepAnInquiryWithoutItsRecordIncomplete)
         << process->ddvInq().Errors().join(u'|').toStdString();
 }
 
+// An inquiry kept while it named no record is marked ready in the edit list once the VIN typed later (and saved
+// with the cursor still in it) makes it ready, and Transmit then sends it: the clerk does not tick it by hand.
+TEST_F(InquEntryTest, AnInquiryMadeReadyByItsVinIsMarkedAndSent)
+{
+    scheme.SetProfileName(kyxtest::programDir() + QStringLiteral("/CDV_Profile.txt"));
+    const struct {
+        const char* road;
+        const char* number;
+        QList<QPair<QString, QString>> before; // what the inquiry held when it was kept
+        bool fromList;
+    } cases[] = {
+        {"new, saved empty", "I0000031", {}, false},
+        {"new, saved with an owner's city", "I0000032", {{"Ownership", "HARRISBURG"}}, false},
+        {"opened from the list", "I0000033", {{"Ownership", "HARRISBURG"}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        const QString number = QLatin1String(c.number);
+        delete form;
+        make();
+        if (c.fromList) {
+            kyx::db::Dataset& t = *process->tblInq;
+            t.Append();
+            process->InitInqRecord(t, number, QString());
+            for (const auto& [column, value] : c.before)
+                t.FieldByName(column)->SetAsString(value);
+            t.Post();
+            const QStringList line{number + QStringLiteral("=FALSE")};
+            form->AddControls(&line);
+        } else {
+            keyNew(number, c.before);
+        }
+        ASSERT_EQ(inq("BatchSeq"), QStringLiteral("I"));
+        ASSERT_EQ(form->EditList().CheckedCount(), 0);
+        guitest::ShowActive(*form);
+        auto* vin = qobject_cast<QLineEdit*>(form->Control(QStringLiteral("edtVIN")));
+        ASSERT_NE(vin, nullptr);
+        guitest::Focus(vin);
+        QTest::keyClicks(vin, kVin);
+        form->MaintSaveExecute();
+        ASSERT_EQ(count(QStringLiteral("select count(*) from Inquiry where BatchSeq = 'M' and Reference = ?1"), number),
+                  1);
+        EXPECT_TRUE(form->MaintTransmit->isEnabled());
+        EXPECT_EQ(form->EditList().Checked(), QStringList{number});
+        ASSERT_EQ(form->clbControls()->count(), 1);
+        EXPECT_EQ(form->clbControls()->item(0)->checkState(), Qt::Checked);
+        form->MaintTransmitExecute();
+        EXPECT_EQ(count(QStringLiteral("select count(*) from InquiryArch where Reference = ?1"), number), 1)
+            << "the inquiry is sent and answered";
+    }
+}
+
 // Tab goes down the requestor block, then down the inquiry block, as the clerk reads the page.
 TEST_F(InquEntryTest, TabFollowsTheRequestorThenTheInquiryBlock)
 {
