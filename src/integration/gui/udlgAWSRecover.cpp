@@ -27,9 +27,9 @@ QTableWidgetItem* StatusItem(const QString& text)
 }
 } // namespace
 
-TdlgAWSRecover::TdlgAWSRecover(TdmdAWS& data, IDmsSocket& socket, std::function<TAWSRecoverySetup()> makeSetup,
+TdlgAWSRecover::TdlgAWSRecover(TdmdAWS& dmd, IDmsSocket& socket, std::function<TAWSRecoverySetup()> makeSetup,
                                QWidget* parent)
-    : TCustomDialogForm(parent), m_data(data), m_socket(socket), m_makeSetup(std::move(makeSetup))
+    : TCustomDialogForm(parent), m_data(dmd), m_socket(socket), m_makeSetup(std::move(makeSetup))
 {
     setObjectName(QStringLiteral("dlgAWSRecover"));
     setWindowTitle(QStringLiteral("ADP Recover Deal Records"));

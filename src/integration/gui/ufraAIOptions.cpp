@@ -67,8 +67,8 @@ QComboBox* Choices(const char* name, const QStringList& items)
 
 } // namespace
 
-TfraAIOptions::TfraAIOptions(Kind kind, TdmdAI& data, TAIOptionsLinks links, QWidget* parent)
-    : QWidget(parent), m_kind(kind), m_data(data), m_links(std::move(links))
+TfraAIOptions::TfraAIOptions(Kind kind, TdmdAI& dmd, TAIOptionsLinks links, QWidget* parent)
+    : QWidget(parent), m_kind(kind), m_data(dmd), m_links(std::move(links))
 {
     setObjectName(kind == Kind::Adp ? QStringLiteral("fraAdpAIOptions") : QStringLiteral("fraRrAIOptions"));
     m_data.Open(Table());

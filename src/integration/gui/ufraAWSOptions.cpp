@@ -71,7 +71,7 @@ QStringList AWSProductFieldTexts(const TAWSSettingsRow& stored, const QString& t
     return {stored.ProductName, stored.ProductServerName, stored.ProductServerPassword, stored.PortNumber};
 }
 
-TfraAWSOptions::TfraAWSOptions(TdmdAWS& data, QWidget* parent) : QWidget(parent), m_data(data)
+TfraAWSOptions::TfraAWSOptions(TdmdAWS& dmd, QWidget* parent) : QWidget(parent), m_data(dmd)
 {
     setObjectName(QStringLiteral("fraAWSOptions"));
     auto* layout = new QVBoxLayout(this);

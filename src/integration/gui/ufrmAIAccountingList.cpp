@@ -57,13 +57,13 @@ void TfrmAINewPostRequest::accept()
     QDialog::accept();
 }
 
-TfrmAIAccountingList::TfrmAIAccountingList(std::unique_ptr<TdmdAI> data, TAccountingListLinks links, QWidget* parent)
-    : TCustomChildForm(parent), m_data(std::move(data)), m_list(*m_data), m_links(std::move(links))
+TfrmAIAccountingList::TfrmAIAccountingList(std::unique_ptr<TdmdAI> dmd, TAccountingListLinks links, QWidget* parent)
+    : TCustomChildForm(parent), m_data(std::move(dmd)), m_list(*m_data), m_links(std::move(links))
 {
     setObjectName(QStringLiteral("frmAIAccountingList"));
     setWindowTitle(QStringLiteral("Accounting List"));
-    AskDate = [](QWidget* parent) {
-        TfrmAINewPostRequest dialog(parent);
+    AskDate = [](QWidget* over) {
+        TfrmAINewPostRequest dialog(over);
         ExecModal(dialog);
         return dialog.TransactionDate();
     };

@@ -73,7 +73,7 @@ QString Col(const QString& name, int n)
 
 } // namespace
 
-TfrmAIPostTmplt::TfrmAIPostTmplt(TdmdAI& data, TDms dms, QWidget* parent) : QDialog(parent), m_data(data), m_dms(dms)
+TfrmAIPostTmplt::TfrmAIPostTmplt(TdmdAI& dmd, TDms dms, QWidget* parent) : QDialog(parent), m_data(dmd), m_dms(dms)
 {
     const bool adp = dms == TDms::Adp;
     setObjectName(adp ? QStringLiteral("frmAdpAIPostTmplt") : QStringLiteral("frmRrAIPostTmplt"));

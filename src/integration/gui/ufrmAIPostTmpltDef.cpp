@@ -90,7 +90,7 @@ protected:
 
 } // namespace
 
-TfrmAIPostTmpltDef::TfrmAIPostTmpltDef(TdmdAI& data, QWidget* parent) : QDialog(parent), m_data(data)
+TfrmAIPostTmpltDef::TfrmAIPostTmpltDef(TdmdAI& dmd, QWidget* parent) : QDialog(parent), m_data(dmd)
 {
     setObjectName(QStringLiteral("frmAIPostTmpltDef"));
     setWindowTitle(QStringLiteral("Define Posting Template Definition"));

@@ -472,14 +472,14 @@ TEST_F(NewTransactionDialogTest, EscLeavesTheDialogOnly)
         bool escaped = false;
         svc.QueueDialog(
             [&](QDialog& shown) {
-                auto& dialog = static_cast<TfrmNewTransaction&>(shown);
-                dialog.show();
+                auto& newTransaction = static_cast<TfrmNewTransaction&>(shown);
+                newTransaction.show();
                 if (c.escape)
-                    QTest::keyClick(dialog.edtControlNumber, Qt::Key_Escape);
+                    QTest::keyClick(newTransaction.edtControlNumber, Qt::Key_Escape);
                 else
-                    dialog.btnCancel->click();
-                escaped = dialog.Escaped();
-                return dialog.result();
+                    newTransaction.btnCancel->click();
+                escaped = newTransaction.Escaped();
+                return newTransaction.result();
             },
             QStringLiteral("frmNewTransaction"));
         entry.show();
