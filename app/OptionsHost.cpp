@@ -62,7 +62,7 @@ private:
 template <class Data> class TOwningPage : public QWidget
 {
 public:
-    TOwningPage(std::unique_ptr<Data> data, QWidget* parent) : QWidget(parent), data(std::move(data))
+    TOwningPage(std::unique_ptr<Data> owned, QWidget* parent) : QWidget(parent), data(std::move(owned))
     {
         new QVBoxLayout(this);
         layout()->setContentsMargins(0, 0, 0, 0);
