@@ -135,11 +135,10 @@ IKyxForm* KyxFormOf(QWidget* widget)
 
 TCustomKYXApplication* ApplicationOf(QWidget* widget)
 {
-    if (IKyxForm* form = KyxFormOf(widget))
-        return form->KyxCore().Application();
-    const TKyxFormCore* main =
-        MainWindowCoreBesides(nullptr, [](const TKyxFormCore& core) { return core.HasOwnApplication(); });
-    return main != nullptr ? main->Application() : nullptr;
+    // Only the windows around the widget count: a box opened over no window of the program is handed what it
+    // needs by its maker, not given whatever main window happens to be open.
+    IKyxForm* form = KyxFormOf(widget);
+    return form != nullptr ? form->KyxCore().Application() : nullptr;
 }
 
 void TKyxFormCore::SetFormCustomizer(FormCustomizer customizer)

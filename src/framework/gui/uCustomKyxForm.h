@@ -41,8 +41,8 @@ public:
 
 // The window (nearest enclosing IKyxForm) of a widget; nullptr when none.
 IKyxForm* KyxFormOf(QWidget* widget);
-// The application object of the window a widget sits in or is opened over, else the main window's; nullptr when
-// no window has one. For the plain dialogs and boxes that are no windows of the program's own kind.
+// The application object of the window a widget sits in or is opened over; nullptr when it is in or over no window
+// of the program's own kind that reaches one. For the plain dialogs and boxes that are no such windows.
 TCustomKYXApplication* ApplicationOf(QWidget* widget);
 
 class TKyxFormCore : public QObject

@@ -172,13 +172,36 @@ TEST_F(FormTest, AWindowReachesTheApplicationObjectOfTheWindowsAroundIt)
         QDialog box(&plain);
         QDialog alone;
         EXPECT_EQ(ApplicationOf(&box), fromMain);
-        EXPECT_EQ(ApplicationOf(&alone), fromMain);
+        EXPECT_EQ(ApplicationOf(&alone), nullptr) << "a box over no window of the program takes no main window's";
         plain.KyxCore().SetApplication(app);
         EXPECT_EQ(plain.KyxCore().Application(), app);
         EXPECT_EQ(dialog.KyxCore().Application(), app) << "a dialog takes the one of the window it opens over";
         EXPECT_EQ(ApplicationOf(&box), app) << "so does a plain box";
-        EXPECT_EQ(ApplicationOf(&alone), fromMain);
+        EXPECT_EQ(ApplicationOf(&alone), nullptr);
     }
+}
+
+// A plain box reaches the application object only through the window its maker opened it over: one opened over
+// no window of the program, or over a window of another kind, has none, though a main window holding one is open.
+TEST_F(FormTest, APlainBoxReachesTheApplicationObjectOnlyThroughTheWindowItIsOpenedOver)
+{
+    TCustomKYXApplication ofMain;
+    TCustomKYXApplication handed;
+    TabooMain main;
+    main.KyxCore().SetApplication(&ofMain);
+    main.show();
+    QWidget foreign; // a window that is none of the program's own kind
+    EditsForm<TCustomKyxForm> host;
+    host.KyxCore().SetApplication(&handed);
+    QDialog alone;
+    QDialog overForeign(&foreign);
+    QDialog overHost(&host);
+    QDialog overMain(&main);
+    EXPECT_EQ(ApplicationOf(nullptr), nullptr);
+    EXPECT_EQ(ApplicationOf(&alone), nullptr);
+    EXPECT_EQ(ApplicationOf(&overForeign), nullptr);
+    EXPECT_EQ(ApplicationOf(&overHost), &handed);
+    EXPECT_EQ(ApplicationOf(&overMain), &ofMain);
 }
 
 // A window the screen opens (a file box, for one) is not one of the screen's controls: a file name keeps its
