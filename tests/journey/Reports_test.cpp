@@ -298,8 +298,8 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
                 offered << titleReg->item(i)->text();
         ASSERT_FALSE(offered.isEmpty());
         for (const QString& caption : offered) {
-            const ReportCase* entry = CaseFor(caption);
-            if (entry == nullptr) {
+            const ReportCase* reportCase = CaseFor(caption);
+            if (reportCase == nullptr) {
                 ADD_FAILURE() << "no case for the offered report " << caption.toStdString();
                 continue;
             }
