@@ -135,8 +135,9 @@ TEST_F(RegtEntryDldvTest, CompanyOwnerResetsTheOwnerFlags)
     row().Edit();
     kyx::TDatasetFields(row()).setText(QStringLiteral("Own1Type"), QStringLiteral("C"));
     EXPECT_EQ(row().FieldByName(QStringLiteral("Lease2DOB"))->AsString(), QStringLiteral("0111000000"));
+    // Written as the date box writes a date, so that it shows as the date it is.
     EXPECT_EQ(kyx::TDatasetFields(row()).editText(QStringLiteral("Own1MiddleName")),
-              clock.today().toString(QStringLiteral("yyyyMMdd")));
+              clock.today().toString(QStringLiteral("MM/dd/yyyy")));
 }
 
 TEST_F(RegtEntryDldvTest, CoOwnerDobCIsToday)
@@ -147,7 +148,7 @@ TEST_F(RegtEntryDldvTest, CoOwnerDobCIsToday)
     row().Edit();
     kyx::TDatasetFields(row()).setEditText(QStringLiteral("Own2MiddleName"), QStringLiteral("c"));
     EXPECT_EQ(kyx::TDatasetFields(row()).editText(QStringLiteral("Own2MiddleName")),
-              clock.today().toString(QStringLiteral("yyyyMMdd")));
+              clock.today().toString(QStringLiteral("MM/dd/yyyy")));
     // Owner 1's date of birth has no such shorthand.
     kyx::TDatasetFields(row()).setEditText(QStringLiteral("Own1MiddleName"), QStringLiteral("C"));
     EXPECT_EQ(kyx::TDatasetFields(row()).editText(QStringLiteral("Own1MiddleName")), QStringLiteral("C"));
