@@ -7,6 +7,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/pg/PgEngine.h"
+#include "PgDealsFixture.h"
 #include "support/PgTestCluster.h"
 
 #include <QDir>
@@ -19,33 +20,9 @@ using namespace kyx::db;
 namespace
 {
 
-class PgReconnect : public ::testing::Test
+class PgReconnect : public kyxtest::PgDealsFixture
 {
 protected:
-    QTemporaryDir dir;
-
-    std::unique_ptr<Session> Open(const PgConnectionOptions& options) const
-    {
-        QDir(dir.path()).mkpath(QStringLiteral("DATA"));
-        auto session = std::make_unique<Session>(std::make_unique<PgEngine>(options));
-        session->OpenDatabase(Session::dbData, dir.filePath(QStringLiteral("DATA")));
-        return session;
-    }
-
-    static QStringList Ids(Session& s)
-    {
-        QStringList ids;
-        Statement rows(s, QStringLiteral("select Id from Deals order by Id"));
-        while (rows.Step())
-            ids << rows.Column(0).toString();
-        return ids;
-    }
-
-    static void Insert(Session& s, int id)
-    {
-        s.ExecSQL(QStringLiteral("insert into Deals (Id) values (:Id)"), {id});
-    }
-
     static void Bounce(kyxtest::PgTestCluster& cluster)
     {
         QString why;

@@ -8,6 +8,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/pg/PgEngine.h"
+#include "PgDealsFixture.h"
 #include "support/PgTestCluster.h"
 
 #include <QDir>
@@ -74,39 +75,15 @@ private:
     std::thread m_watch;
 };
 
-class PgStalledServer : public ::testing::Test
+class PgStalledServer : public kyxtest::PgDealsFixture
 {
 protected:
-    QTemporaryDir dir;
-
     // The limits shortened so that the test need not wait twenty seconds and more.
     static PgConnectionOptions Impatient(PgConnectionOptions options)
     {
         options.AnswerSeconds = 1;
         options.ConnectTimeoutSeconds = 2;
         return options;
-    }
-
-    std::unique_ptr<Session> Open(const PgConnectionOptions& options) const
-    {
-        QDir(dir.path()).mkpath(QStringLiteral("DATA"));
-        auto session = std::make_unique<Session>(std::make_unique<PgEngine>(options));
-        session->OpenDatabase(Session::dbData, dir.filePath(QStringLiteral("DATA")));
-        return session;
-    }
-
-    static QStringList Ids(Session& s)
-    {
-        QStringList ids;
-        Statement rows(s, QStringLiteral("select Id from Deals order by Id"));
-        while (rows.Step())
-            ids << rows.Column(0).toString();
-        return ids;
-    }
-
-    static void Insert(Session& s, int id)
-    {
-        s.ExecSQL(QStringLiteral("insert into Deals (Id) values (:Id)"), {id});
     }
 };
 
