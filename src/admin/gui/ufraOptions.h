@@ -52,8 +52,9 @@ struct TOptionsHost {
     std::function<QString()> companyTypeCode;
     // The support access-code dialog; true when the code of the day was given.
     std::function<bool()> askAccessCode;
-    // Saving: whether the clerk chose the ADP web-suite import (the box enabled and checked). Get Deals offers
-    // the recovery window only while the web-suite settings say so.
+    // Saving: whether the clerk chose the ADP web-suite import (the box enabled and checked), for a host that
+    // follows the choice. The program's own host sets none: Get Deals offers the recovery window in whichever
+    // company is current once the workstation's file import is the web suite.
     std::function<void(bool chosen)> webSuiteChosen;
     // The validation lists the code boxes offer (transaction types, owner types, ...); nullptr: none.
     const TCDVComboItemList* codeLists = nullptr;
