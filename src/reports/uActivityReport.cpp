@@ -59,19 +59,25 @@ QString TActivityReport::DateFilter(const QString& field) const
         .arg(column, DateLiteral(KeyDate(FKeyList.at(0))), DateLiteral(KeyDate(FKeyList.at(1))));
 }
 
+QString TActivityReport::CompletedDeals(const QString& columns, const QString& dateField) const
+{
+    const QString status = QStringLiteral("(TransactionStatus = 'T' or TransactionStatus = 'X')");
+    const QString filter = DateFilter(dateField);
+    QString sql = QStringLiteral("select 'RG' as Source, %1 from %2 where %3 and %4")
+                      .arg(columns, Table(rscCurrent), status, filter);
+    if (HasKeys())
+        sql += QStringLiteral("\nunion all select 'RP' as Source, %1 from %2 where %3 and %4")
+                   .arg(columns, Table(rscArchive), status, filter);
+    return sql;
+}
+
 QString TActivityReport::CompletedDealsAndPaidInquiries(const QString& rgColumns, const QString& regField,
                                                        const QString& iqColumns, const QString& inqField) const
 {
-    const QString status = QStringLiteral("(TransactionStatus = 'T' or TransactionStatus = 'X')");
-    const QString regFilter = DateFilter(regField);
-    QString sql = QStringLiteral("select 'RG' as Source, %1 from %2 where %3 and %4")
-                      .arg(rgColumns, Table(rscCurrent), status, regFilter);
-    if (HasKeys())
-        sql += QStringLiteral("\nunion all select 'RP' as Source, %1 from %2 where %3 and %4")
-                   .arg(rgColumns, Table(rscArchive), status, regFilter);
-    return sql + QStringLiteral("\nunion all select 'IQ' as Source, %1 from %2 "
-                                "where (ReasonCode = 'Y') and (Status = '0') and %3")
-                     .arg(iqColumns, InquiryTable(), DateFilter(inqField));
+    return CompletedDeals(rgColumns, regField) +
+           QStringLiteral("\nunion all select 'IQ' as Source, %1 from %2 "
+                          "where (ReasonCode = 'Y') and (Status = '0') and %3")
+               .arg(iqColumns, InquiryTable(), DateFilter(inqField));
 }
 
 QString TActivityReport::CheckedField(const QString& name)

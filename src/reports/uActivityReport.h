@@ -26,8 +26,10 @@ protected:
     QDate LastProcessed() const;
     // "(<field> >= 'from') and (<field> <= 'to')" with keys, "(<field> >= 'last processed')" without.
     QString DateFilter(const QString& field) const;
-    // The completed and backed-out deals of the current table (with keys, of the archive too) in rgColumns, their
-    // dates in regField, and the paid inquiries in iqColumns, their dates in inqField: one union, not yet ordered.
+    // The completed and backed-out deals of the current table (with keys, of the archive too) in `columns`, their
+    // dates in dateField: one union, not yet ordered.
+    QString CompletedDeals(const QString& columns, const QString& dateField) const;
+    // Those deals (rgColumns, dates in regField) and the paid inquiries in iqColumns, their dates in inqField.
     QString CompletedDealsAndPaidInquiries(const QString& rgColumns, const QString& regField, const QString& iqColumns,
                                            const QString& inqField) const;
     // A name from the key or sort list as a quoted identifier; throws for anything else.

@@ -41,13 +41,7 @@ QString TrptDailyComplete::BuildSql() const
 {
     const QString field = FKeyList.size() > 2 ? Allowed(FKeyList.at(2), kDateFields, "date field")
                                               : QStringLiteral("EmisInsExpDate");
-    const QString status = QStringLiteral("(TransactionStatus = 'T' or TransactionStatus = 'X')");
-    const QString filter = DateFilter(field);
-    QString sql = QStringLiteral("select 'RG' as Source, %1 from %2 where %3 and %4")
-                      .arg(kColumns, Table(rscCurrent), status, filter);
-    if (HasKeys())
-        sql += QStringLiteral("\nunion all select 'RP' as Source, %1 from %2 where %3 and %4")
-                   .arg(kColumns, Table(rscArchive), status, filter);
+    const QString sql = CompletedDeals(kColumns, field);
     QStringList order{QStringLiteral("Cost")};
     for (const QString& entry : FOrderBy)
         order << Allowed(entry, kSortFields, "sort field");
