@@ -30,7 +30,8 @@ QProcess* LaunchWithParams(const QString& launcher, const QByteArray& params)
     QProcess* launched = nullptr;
     QThread* appThread = QCoreApplication::instance()->thread();
     const kyx::TExchangeInfo info{QStringLiteral("Starting remote support"), true};
-    const std::exception_ptr failure = kyx::runOffGuiThread(QStringLiteral("Remote-support launcher"), info, [&] {
+    // A failure of the work leaves `launched` empty: the process is handed out only as the work's last step.
+    kyx::runOffGuiThread(QStringLiteral("Remote-support launcher"), info, [&] {
         auto process = std::make_unique<QProcess>();
         process->start(launcher, {});
         if (!process->waitForStarted(kLauncherWaitMs))
@@ -41,10 +42,6 @@ QProcess* LaunchWithParams(const QString& launcher, const QByteArray& params)
         process->moveToThread(appThread);
         launched = process.release();
     });
-    if (failure && launched != nullptr) {
-        delete launched;
-        launched = nullptr;
-    }
     return launched;
 }
 } // namespace
