@@ -218,6 +218,28 @@ TEST_F(HubTest, EntryOpenedByCodeGetsTheControlNumbers)
     EXPECT_NE(hub->Form(QStringLiteral("actShowRegEntry")), nullptr);
 }
 
+// "New Inquiry" names the inquiry screen's action: opened from the navigation pane or a menu, the screen starts a
+// new inquiry as the list's New does, also when it is already open; the list's Open hands its choice only.
+TEST_F(HubTest, TheInquiryScreenNamedByItsActionStartsANewInquiry)
+{
+    QList<QStringList> loads;
+    QList<QWidget*> loadedInto;
+    hub->SetScreen(QStringLiteral("actShowInqEntry"), [] { return new QWidget; });
+    hub->SetEntryLoader(QStringLiteral("actShowInqEntry"), [&](QWidget* form, const QStringList& list) {
+        loads << list;
+        loadedInto << form;
+    });
+    hub->makeCall(QStringLiteral("actShowInqEntry"));
+    QWidget* entry = hub->Form(QStringLiteral("actShowInqEntry"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(loads, QList<QStringList>{QStringList{}}) << "a new inquiry, as from the list's New";
+    hub->makeCall(QStringLiteral("actShowInqEntry"));
+    EXPECT_EQ(loads, (QList<QStringList>{QStringList{}, QStringList{}}));
+    hub->OpenInqEntry({QStringLiteral("I0000001=TRUE")});
+    EXPECT_EQ(loads, (QList<QStringList>{QStringList{}, QStringList{}, QStringList{QStringLiteral("I0000001=TRUE")}}));
+    EXPECT_EQ(loadedInto, (QList<QWidget*>{entry, entry, entry}));
+}
+
 // The entry screen opened from the list's Open command shows the list's navigation page; the hub still knows it
 // as the entry screen, and a menu call of the entry action brings the same form forward.
 TEST_F(HubTest, ScreenOpenedByCodeIsFiledUnderTheActionThatOpenedTheList)
