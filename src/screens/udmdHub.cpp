@@ -465,9 +465,10 @@ void TdmdHub::AfterOpen(const QString& actionName, QWidget* form)
 {
     if (form == nullptr)
         return;
-    // The inquiry screen named from a menu or the navigation pane is there for a new inquiry: it starts the way
-    // the list's and the screen's own New start one, with its control number, never as a bare row.
-    if (actionName == QLatin1String("actShowInqEntry")) {
+    // An entry screen named from a menu or the navigation pane ("New Inquiry", "New Registration") is there for a
+    // new one: it starts the way the list's and the screen's own New start it, with its control number, never as
+    // a bare row.
+    if (actionName == QLatin1String("actShowInqEntry") || actionName == QLatin1String("actShowRegEntry")) {
         LoadEntry(actionName, form, {});
         return;
     }

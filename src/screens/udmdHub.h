@@ -170,8 +170,8 @@ public:
     void SetStationType(std::function<TStationType()> station) { m_station = std::move(station); }
 
 protected:
-    // "Inquiries": after its screen, the DLDV inquiry on a DLDV station, the applicant summary on any other. The
-    // inquiry entry screen: a new inquiry.
+    // "Inquiries": after its screen, the DLDV inquiry on a DLDV station, the applicant summary on any other. An
+    // entry screen: a new inquiry or registration.
     void AfterOpen(const QString& actionName, QWidget* form) override;
 
 private:
