@@ -463,8 +463,17 @@ TdmdHub::TdmdHub(THubFrame frame, TServiceLink<ISessionAdmin> session, QObject* 
 
 void TdmdHub::AfterOpen(const QString& actionName, QWidget* form)
 {
+    if (form == nullptr)
+        return;
+    // An entry screen named from a menu or the navigation pane ("New Inquiry", "New Registration") is there for a
+    // new one: it starts the way the list's and the screen's own New start it, with its control number, never as
+    // a bare row.
+    if (actionName == QLatin1String("actShowInqEntry") || actionName == QLatin1String("actShowRegEntry")) {
+        LoadEntry(actionName, form, {});
+        return;
+    }
     // Without the inquiries screen the clerk has been told so once; the summary behind it is not offered.
-    if (actionName != QLatin1String("actInquiries") || form == nullptr)
+    if (actionName != QLatin1String("actInquiries"))
         return;
     TCustomKYXApplication* app = Application();
     const TStationType station = m_station ? m_station() : app != nullptr ? app->GetStationType() : stSingle;
@@ -488,9 +497,12 @@ void TdmdHub::OpenInqEntry(const QStringList& ctrlList)
 
 void TdmdHub::OpenEntry(const QString& actionName, const QStringList& ctrlList)
 {
-    QWidget* form = OpenScreen(actionName);
-    if (form == nullptr)
-        return;
+    if (QWidget* form = OpenScreen(actionName))
+        LoadEntry(actionName, form, ctrlList);
+}
+
+void TdmdHub::LoadEntry(const QString& actionName, QWidget* form, const QStringList& ctrlList)
+{
     for (const auto& [name, loader] : m_loaders)
         if (name == actionName && loader)
             loader(form, ctrlList);

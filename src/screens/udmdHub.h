@@ -170,11 +170,13 @@ public:
     void SetStationType(std::function<TStationType()> station) { m_station = std::move(station); }
 
 protected:
-    // "Inquiries": after its screen, the DLDV inquiry on a DLDV station, the applicant summary on any other.
+    // "Inquiries": after its screen, the DLDV inquiry on a DLDV station, the applicant summary on any other. An
+    // entry screen: a new inquiry or registration.
     void AfterOpen(const QString& actionName, QWidget* form) override;
 
 private:
     void OpenEntry(const QString& actionName, const QStringList& ctrlList);
+    void LoadEntry(const QString& actionName, QWidget* form, const QStringList& ctrlList);
     QList<QPair<QString, EntryLoader>> m_loaders;
     std::function<TStationType()> m_station;
 };

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QTableView>
+#include <QToolButton>
 #include <iostream>
 
 namespace
@@ -139,6 +140,62 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
     EXPECT_TRUE(previewed.contains(QStringLiteral("inquiry"), Qt::CaseInsensitive) ||
                 previewed.contains(QStringLiteral("frmPreview")))
         << "the double click previews the archived inquiry: " << previewed.toStdString();
+}
+
+// "New Inquiry" in the navigation pane: the inquiry is numbered in the control-number dialog as from the list's
+// New, the VIN typed and Alt+T pressed send it, and the host's answer comes up on the clerk's screen. The answered
+// inquiry carries its reference, the state and the company it was asked for.
+TEST(TitleInquiry, NewFromTheNavigationPaneIsNumberedSentAndAnswered)
+{
+    const QString reference = QStringLiteral("I0000051");
+    Workstation ws;
+    bool answerShown = false;
+    QString printed;
+    QList<QVariantMap> archived, current;
+    ws.Run([&](TfrmParent& main) {
+        ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect(QStringLiteral("dlgControlNumber"), {}, [reference](QWidget* w) {
+            Type(w->findChild<QWidget*>(QStringLiteral("edtControlNo")), reference, false);
+            Click(w->findChild<QAbstractButton*>(QStringLiteral("btnDone")));
+        });
+        OpenFromNavigation(main, QStringLiteral("New Inquiry"));
+        QWidget* entry = WaitFind(QStringLiteral("frmInquEntry"), 10000);
+        ASSERT_NE(entry, nullptr) << "the inquiry screen did not open";
+        Type(entry->findChild<QWidget*>(QStringLiteral("edtVIN")), kVinTitleInquiry, false);
+        Key(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : entry, Qt::Key_T, Qt::AltModifier);
+        QWidget* preview = WaitFind(QStringLiteral("frmPreview"), 20000);
+        answerShown = preview != nullptr && preview->isVisible();
+        if (answerShown) {
+            for (QToolButton* b : preview->findChildren<QToolButton*>())
+                if (b->toolTip() == QLatin1String("Print"))
+                    Click(b);
+            if (WaitFor([&] { return !ws.Prints().isEmpty(); }, 15000))
+                printed = PdfText(ws.Prints().constLast());
+            if ((preview = Find<QWidget>(QStringLiteral("frmPreview"))) != nullptr)
+                Click(ButtonCaptioned(preview, QStringLiteral("Close Previewer")));
+        }
+        const QString db = ws.DatabaseWith(QStringLiteral("InquiryArch"));
+        archived = Rows(db, QStringLiteral("SELECT * FROM InquiryArch"));
+        current = Rows(db, QStringLiteral("SELECT * FROM Inquiry"));
+    });
+    const QString shown = ws.Modals().Shown().join(QStringLiteral("\n  "));
+    std::cout << "Shown:\n  " << shown.toStdString() << std::endl;
+    EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("dlgControlNumber")), 1) << "New Inquiry asks for the number";
+    for (const char* complaint : {"Error captured", "Nothing was sent"})
+        EXPECT_EQ(ws.Modals().CountShown(QLatin1String(complaint)), 0) << shown.toStdString();
+    EXPECT_TRUE(answerShown) << "the host's answer is on the clerk's screen";
+    EXPECT_TRUE(printed.contains(kVinTitleInquiry)) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("54321001"))) << "the title the host knows: " << printed.toStdString();
+    EXPECT_TRUE(current.isEmpty()) << "no inquiry is left behind, numbered or not";
+    ASSERT_EQ(archived.size(), 1);
+    const QVariantMap& row = archived.first();
+    const std::pair<const char*, QString> columns[] = {
+        {"Reference", reference},         {"StateCode", QStringLiteral("PA02")}, {"CompCode", QStringLiteral("DEMO01")},
+        {"TranType", QStringLiteral("TINQ")}, {"VINReq", kVinTitleInquiry},     {"BatchSeq", QStringLiteral("T")},
+        {"XOQRef", QStringLiteral("Complete")},
+    };
+    for (const auto& [column, value] : columns)
+        EXPECT_EQ(row.value(QLatin1String(column)).toString(), value) << column;
 }
 
 } // namespace

@@ -218,6 +218,40 @@ TEST_F(HubTest, EntryOpenedByCodeGetsTheControlNumbers)
     EXPECT_NE(hub->Form(QStringLiteral("actShowRegEntry")), nullptr);
 }
 
+// "New Inquiry" and "New Registration" name the entry screens' actions: opened from the navigation pane or a menu,
+// the screen starts a new one as the list's New does, also when it is already open; the list's Open hands its
+// choice only.
+TEST_F(HubTest, AnEntryScreenNamedByItsActionStartsANewOne)
+{
+    const struct {
+        const char* action;
+        std::function<void(TdmdHub&, const QStringList&)> openFromList;
+    } cases[] = {
+        {"actShowInqEntry", [](TdmdHub& h, const QStringList& l) { h.OpenInqEntry(l); }},
+        {"actShowRegEntry", [](TdmdHub& h, const QStringList& l) { h.OpenRegtEntry(l); }},
+    };
+    for (const auto& c : cases) {
+        const QString action = QLatin1String(c.action);
+        QList<QStringList> loads;
+        QList<QWidget*> loadedInto;
+        hub->SetScreen(action, [] { return new QWidget; });
+        hub->SetEntryLoader(action, [&](QWidget* form, const QStringList& list) {
+            loads << list;
+            loadedInto << form;
+        });
+        hub->makeCall(action);
+        QWidget* entry = hub->Form(action);
+        ASSERT_NE(entry, nullptr) << c.action;
+        EXPECT_EQ(loads, QList<QStringList>{QStringList{}}) << c.action << ": a new one, as from the list's New";
+        hub->makeCall(action);
+        EXPECT_EQ(loads, (QList<QStringList>{QStringList{}, QStringList{}})) << c.action;
+        c.openFromList(*hub, {QStringLiteral("I0000001=TRUE")});
+        EXPECT_EQ(loads, (QList<QStringList>{QStringList{}, QStringList{}, QStringList{QStringLiteral("I0000001=TRUE")}}))
+            << c.action;
+        EXPECT_EQ(loadedInto, (QList<QWidget*>{entry, entry, entry})) << c.action;
+    }
+}
+
 // The entry screen opened from the list's Open command shows the list's navigation page; the hub still knows it
 // as the entry screen, and a menu call of the entry action brings the same form forward.
 TEST_F(HubTest, ScreenOpenedByCodeIsFiledUnderTheActionThatOpenedTheList)

@@ -4,6 +4,7 @@
 #include "framework/cCompany.h"
 #include "framework/cServices.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
 #include "platform/text/Clock.h"
 #include "platform/ui/DialogService.h"
 #include "processing/codec/DatasetFields.h"
@@ -249,8 +250,27 @@ void InitDLDVRecord(TdmProcess& p, db::Dataset& aDataSet, const QString& aContro
     set(aDataSet, "StateCode", stateCode(p.Application()) + QStringLiteral("02"));
 }
 
+namespace
+{
+// An inquiry row names its reference, the state it asks and the company that asks, or the host turns it down.
+// The state and the company are the office's and are filled in as a new inquiry's are; the reference is the
+// clerk's choice in the control-number dialog, and a row without one is refused.
+void completeInquiryOwner(const TdmProcess& p, db::Dataset& row)
+{
+    if (text(row, InqControlFldName).trimmed().isEmpty())
+        throw db::RequiredFieldError(QStringLiteral("An inquiry without a control number cannot be saved. Start it "
+                                                    "with New, which asks for its number."),
+                                     row.Name(), InqControlFldName);
+    if (text(row, "StateCode").trimmed().isEmpty())
+        set(row, "StateCode", stateCode(p.Application()) + QStringLiteral("02"));
+    if (text(row, "CompCode").trimmed().isEmpty())
+        set(row, "CompCode", p.HostCode());
+}
+} // namespace
+
 void TdmProcess::tblInqBeforePost(db::Dataset& DataSet)
 {
+    completeInquiryOwner(*this, DataSet);
     db::Field* id = DataSet.FieldByName(QStringLiteral("Id"));
     if (id->IsNull())
         id->SetAsInteger(NextInq());

@@ -348,6 +348,12 @@ bool TfrmInquEntry::InquiryIsCurrent(const QString& reference)
 
 void TfrmInquEntry::DoTransmit(QStringList& list)
 {
+    // A send that reaches nobody says why, instead of a session opened and closed for nothing.
+    if (list.isEmpty()) {
+        MessageDlg(QStringLiteral("Nothing was sent: no inquiry in the list is checked as ready to send."),
+                   mtInformation, mbOK);
+        return;
+    }
     try {
         processInq(*m_process, list, false);
     } catch (const std::exception& e) {

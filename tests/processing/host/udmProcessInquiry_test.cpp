@@ -3,6 +3,7 @@
 #include "ProcessHostFixture.h"
 #include "framework/cServices.h"
 #include "processing/inquiries/udmProcessInquiry.h"
+#include "support/QStringPrinter.h"
 #include "support/TestClock.h"
 
 #include <gtest/gtest.h>
@@ -473,6 +474,7 @@ TEST(InquiryTransfer, PowerOfAttorneyFlagsCheckTheirBoxes)
 // ---- numbering on post, with a company that numbers registrations itself
 
 #include "framework/cCompany.h"
+#include "platform/db/DbError.h"
 #include "support/CompanyFixture.h"
 
 namespace
@@ -532,6 +534,57 @@ TEST_F(InquiryNumberingTest, SavingAnInquiryForTheNextControlNumberConsumesIt)
     EXPECT_EQ(session.SelectValue(QStringLiteral("select count(distinct Id) from Inquiry"), {}, Session::dbCompany)
                   .toLongLong(),
               2);
+}
+
+// A row that skipped the new inquiry's numbering still goes out under the company and state of the office; one
+// without its reference is never stored.
+TEST_F(InquiryNumberingTest, NoInquiryIsStoredWithoutReferenceStateAndCompany)
+{
+    const struct {
+        const char* name;
+        QString reference, state, company;
+        bool stored;
+        QString storedState, storedCompany;
+    } cases[] = {
+        {"bare row of the open company", QStringLiteral("I0000011"), {}, {}, true,
+         QStringLiteral("PA02"), QStringLiteral("DEMO01")},
+        {"its own codes are kept", QStringLiteral("I0000012"), QStringLiteral("NJ02"),
+         QStringLiteral("OTHER1"), true, QStringLiteral("NJ02"), QStringLiteral("OTHER1")},
+        {"no reference", {}, {}, {}, false, {}, {}},
+        {"a blank reference", QStringLiteral("   "), QStringLiteral("PA02"), QStringLiteral("DEMO01"),
+         false, {}, {}},
+    };
+    for (const auto& c : cases) {
+        db::Dataset& inq = *process->tblInq;
+        const qlonglong before =
+            session.SelectValue(QStringLiteral("select count(*) from Inquiry"), {}, Session::dbCompany).toLongLong();
+        inq.Append();
+        TDatasetFields f(inq);
+        f.setText(QStringLiteral("Reference"), c.reference);
+        f.setText(QStringLiteral("StateCode"), c.state);
+        f.setText(QStringLiteral("CompCode"), c.company);
+        f.setText(QStringLiteral("VINReq"), QStringLiteral("1HGCM82633A004352"));
+        if (c.stored) {
+            EXPECT_NO_THROW(inq.Post()) << c.name;
+        } else {
+            EXPECT_THROW(inq.Post(), db::DbError) << c.name;
+            if (inq.State() != db::dsBrowse)
+                inq.Cancel();
+        }
+        const auto stored = [&](const char* column) {
+            return session
+                .SelectValue(QStringLiteral("select %1 from Inquiry where Reference = ?1").arg(QLatin1String(column)),
+                             {c.reference}, Session::dbCompany)
+                .toString();
+        };
+        EXPECT_EQ(session.SelectValue(QStringLiteral("select count(*) from Inquiry"), {}, Session::dbCompany).toLongLong(),
+                  before + (c.stored ? 1 : 0))
+            << c.name;
+        if (c.stored) {
+            EXPECT_EQ(stored("StateCode"), c.storedState) << c.name;
+            EXPECT_EQ(stored("CompCode"), c.storedCompany) << c.name;
+        }
+    }
 }
 
 } // namespace

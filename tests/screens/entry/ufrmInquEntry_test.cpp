@@ -247,6 +247,25 @@ TEST_F(InquEntryTest, OnlyInquiriesTheHostAcceptedLeaveTheEditList)
     EXPECT_EQ(count(QStringLiteral("select count(*) from Inquiry where Reference = ?1"), QStringLiteral("I0000001")), 1);
 }
 
+// The clerk took the tick off the only inquiry: Transmit has nothing to send and says so, and the inquiry stays
+// as it was.
+TEST_F(InquEntryTest, ATransmitWithNothingCheckedSaysWhy)
+{
+    make();
+    keyNew(QStringLiteral("I0000001"), QStringLiteral("VINReq"), kVin);
+    ASSERT_EQ(form->clbControls()->count(), 1);
+    form->clbControls()->item(0)->setCheckState(Qt::Unchecked);
+    shown.clear();
+    form->MaintTransmitExecute();
+    ASSERT_EQ(shown.size(), 1) << "a send that sends nothing is not silent";
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("Nothing was sent"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("checked as ready"))) << shown[0].toStdString();
+    EXPECT_EQ(form->EditList().Count(), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Inquiry where Reference = ?1 and BatchSeq <> 'T'"),
+                    QStringLiteral("I0000001")),
+              1);
+}
+
 TEST_F(InquEntryTest, HostDownIsToldOnceAndNothingLeaves)
 {
     hostDown();
