@@ -6,6 +6,7 @@
 #include "framework/cCompany.h"
 #include "framework/cIniFiles.h"
 #include "platform/ini/IniFile.h"
+#include "platform/db/FieldValue.h"
 #include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
 
@@ -66,7 +67,7 @@ TCustomKYXApplication::TStartResult TCustomKYXApplication::Start(const TStartOpt
         return TStartResult::Failed;
     m_logs = std::make_unique<TAppLogs>(m_logPath);
     m_logs->SetLogScreen([this] { return GetLogScreen(); });
-    m_logs->SetStampFormats({ProductDateFormatToQt(m_shortDateFormat), QStringLiteral("hh:mm:ss AP")});
+    m_logs->SetStampFormats({kyx::db::QtShortDateFormat(m_shortDateFormat), QStringLiteral("hh:mm:ss AP")});
     if (!m_productIniProblem.isEmpty())
         return RefuseStart(m_productIniProblem, QStringLiteral("TCustomKYXApplication.Configure"));
     LoadStringTable();

@@ -266,9 +266,6 @@ private:
 // The base address of the maker's help site (release notes).
 inline const QString kHelpSiteBase = QStringLiteral("https://help.xoq.example/");
 
-// A product-INI date format ("mm/dd/yyyy") as a Qt date format ("MM/dd/yyyy").
-QString ProductDateFormatToQt(const QString& format);
-
 // ---- databases ----
 // The session app opened its data on (TCustomKYXApplication::DatabaseSession); nullptr without an application
 // object.

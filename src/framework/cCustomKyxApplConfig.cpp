@@ -135,19 +135,3 @@ QString TCustomKYXApplication::GetProductShortName() const
 {
     return m_stateCode + QLatin1Char(' ') + FProductName;
 }
-
-QString ProductDateFormatToQt(const QString& format)
-{
-    QString qt;
-    qt.reserve(format.size());
-    for (QChar c : format) {
-        const QChar lower = c.toLower();
-        if (lower == QLatin1Char('m'))
-            qt += QLatin1Char('M');
-        else if (lower == QLatin1Char('d') || lower == QLatin1Char('y'))
-            qt += lower;
-        else
-            qt += c;
-    }
-    return qt;
-}

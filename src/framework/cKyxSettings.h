@@ -96,6 +96,8 @@ public:
     void LoadDUQConfigData(const QString& Acmf, const QString& ADMS, QString& AEntID, QString& AStoreID) const;
     // Erases the company's section of that DMS from the DMS id INI.
     void DeleteDUQConfigData(const QString& Acmf, const QString& ADMS);
+    // Whether the DMS id INI is there at all (no company's ids were ever written to it).
+    bool DUQConfigFileExists() const;
 
     // ---- confidentiality agreement ----
     // The agreement state of the current company's folder, read at first use and read again whenever the

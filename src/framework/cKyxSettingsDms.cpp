@@ -2,6 +2,7 @@
 #include "framework/cIniFiles.h"
 #include "framework/cKyxSettings.h"
 
+#include <QFileInfo>
 #include <exception>
 
 namespace
@@ -94,4 +95,9 @@ void TKyxSettings::LoadDUQConfigData(const QString& Acmf, const QString& ADMS, Q
 void TKyxSettings::DeleteDUQConfigData(const QString& Acmf, const QString& ADMS)
 {
     dmsIdIni().eraseSection(dmsSection(Acmf, ADMS));
+}
+
+bool TKyxSettings::DUQConfigFileExists() const
+{
+    return QFileInfo::exists(dmsIdIni().pathOnDisk());
 }

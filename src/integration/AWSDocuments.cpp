@@ -1,6 +1,7 @@
 #include "integration/AWSDocuments.h"
 
 #include "integration/XmlElementText.h"
+#include "platform/db/FieldValue.h"
 #include "platform/text/Cp1252.h"
 
 #include <QXmlStreamReader>
@@ -156,7 +157,8 @@ void UpdateAdpMetaData(TAITagList& list, const QDate& today, const QString& shor
     bool digits = !age.isEmpty() && age.size() <= 6;
     for (const QChar c : age)
         digits = digits && c.isDigit();
-    list.Set(QStringLiteral("Deal_Age"), digits ? today.addDays(-age.toLongLong()).toString(shortDateFormat) : QString());
+    const QString qtFormat = kyx::db::QtShortDateFormat(shortDateFormat);
+    list.Set(QStringLiteral("Deal_Age"), digits ? today.addDays(-age.toLongLong()).toString(qtFormat) : QString());
 }
 
 std::optional<QString> ConvertByTypeLetter(const QString& letter, const QString& value)

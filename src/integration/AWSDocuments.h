@@ -45,7 +45,8 @@ struct TParsedName {
     QString Middle;
 };
 TParsedName ParseName(const QString& text);
-// Splits Deal_Name1 and Deal_CoName1 and turns Deal_Age into a date (shortDateFormat) days before today.
+// Splits Deal_Name1 and Deal_CoName1 and turns Deal_Age into the date that many days before today, written in the
+// program's short date format as its settings hold it ("mm/dd/yyyy").
 void UpdateAdpMetaData(TAITagList& list, const QDate& today, const QString& shortDateFormat);
 
 // The value converted by its type letter; nullopt when it cannot be converted.

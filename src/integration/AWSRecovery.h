@@ -29,7 +29,8 @@ struct TAWSRecoverySetup {
     QString TemplatePath; // the column template
     QByteArray Key;       // the scrambling key
     QDate Today;
-    QString ShortDateFormat = QStringLiteral("MM/dd/yyyy");
+    // The short date format as the program's settings hold it ("m" the month).
+    QString ShortDateFormat = QStringLiteral("mm/dd/yyyy");
     std::function<void(const QString&)> Log;  // a line of the error log
     std::function<void(const QString&)> Show; // an error box (nothing when unset)
 };

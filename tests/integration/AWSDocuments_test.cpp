@@ -1,6 +1,8 @@
 // The web-suite documents without a connection: requests against golden files, the reading of replies, name
 // splitting, type letters, the ".adp" line and its scrambling.
 #include "integration/AWSDocuments.h"
+#include "platform/ini/IniFile.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,13 +97,17 @@ TEST(AWSDocuments, NameSplitting)
     }
 }
 
+// The deal date is written in the short date format of the product INI that ships.
 TEST(AWSDocuments, BuyerTypeAndAge)
 {
+    const QString shipped = kyxtest::programDir() + QStringLiteral("/XOQKYX.ini");
+    const QString dateFormat = kyx::IniFile(shipped).readString(u"Project", u"ShortDateFormat");
+    ASSERT_FALSE(dateFormat.isEmpty()) << "no short date format in " << shipped.toStdString();
     TAITagList list;
     list.Set(QStringLiteral("Deal_Name1"), QStringLiteral("SMITH JR, JOHN A"));
     list.Set(QStringLiteral("Deal_CoName1"), QStringLiteral("ACME MOTORS"));
     list.Set(QStringLiteral("Deal_Age"), QStringLiteral("3"));
-    UpdateAdpMetaData(list, QDate(2026, 3, 1), QStringLiteral("MM/dd/yyyy"));
+    UpdateAdpMetaData(list, QDate(2026, 3, 1), dateFormat);
     EXPECT_EQ(list.Value(QStringLiteral("Deal_Name1")), QStringLiteral("SMITH JR"));
     EXPECT_EQ(list.Value(QStringLiteral("Deal_FirstName")), QStringLiteral("JOHN"));
     EXPECT_EQ(list.Value(QStringLiteral("Deal_MiddleName")), QStringLiteral("A"));
@@ -111,7 +117,7 @@ TEST(AWSDocuments, BuyerTypeAndAge)
     EXPECT_EQ(list.Value(QStringLiteral("Deal_Age")), QStringLiteral("02/26/2026"));
     for (const char* age : {"3 DAYS", "-3", "", "99999999999"}) {
         list.Set(QStringLiteral("Deal_Age"), QLatin1String(age));
-        UpdateAdpMetaData(list, QDate(2026, 3, 1), QStringLiteral("MM/dd/yyyy"));
+        UpdateAdpMetaData(list, QDate(2026, 3, 1), dateFormat);
         EXPECT_EQ(list.Value(QStringLiteral("Deal_Age")), QString()) << age;
     }
 }

@@ -10,6 +10,7 @@
 #include "integration/AWSDocuments.h"
 #include "integration/udmdAWS.h"
 #include "platform/db/Session.h"
+#include "platform/text/Clock.h"
 
 #include <QCheckBox>
 #include <QTreeWidget>
@@ -54,6 +55,7 @@ TEST(AdpRecovery, TheClerkRecoversDealsIntoTheImportFolder)
     }
     QStringList typed, statuses, offered;
     QString line;
+    QDate recoveredOn;
     bool adp7 = false;
     bool pageShown = false;
     ws.Run([&](TfrmParent& main) {
@@ -114,6 +116,7 @@ TEST(AdpRecovery, TheClerkRecoversDealsIntoTheImportFolder)
             QFile file(folder + QStringLiteral("/1001.adp"));
             if (file.open(QIODevice::ReadOnly))
                 line = QString::fromLatin1(ScrambleAdp(file.readAll(), *AdpKeyFromSetting(DefaultAdpKeySetting())));
+            recoveredOn = kyx::Today();
             adp7 = QFile::exists(folder + QStringLiteral("/AB7.adp"));
             Click(w->findChild<QWidget*>(QStringLiteral("ExitBtn")));
         });
@@ -152,6 +155,12 @@ TEST(AdpRecovery, TheClerkRecoversDealsIntoTheImportFolder)
                                      QStringLiteral("Registration deal was not found in any ADP group")}));
     EXPECT_TRUE(line.startsWith(QStringLiteral("\"1001\",\"1HGCM82633A004352\",\"2024\",\"HONDA\""))) << line.toStdString();
     EXPECT_TRUE(line.contains(QStringLiteral("\"I\",\"SMITH JR\",\"JOHN\",\"A\",\"100 MARKET ST\""))) << line.toStdString();
+    // The deal's date (three days old in the simulated suite), column 21 of the shipped template, in the product
+    // INI's short date format.
+    const QStringList fields = line.mid(1, line.size() - 2).split(QStringLiteral("\",\""));
+    ASSERT_GE(fields.size(), 21) << line.toStdString();
+    const QString dealDate = recoveredOn.addDays(-3).toString(QStringLiteral("MM/dd/yyyy"));
+    EXPECT_EQ(fields.at(20).toStdString(), dealDate.toStdString());
     EXPECT_FALSE(adp7);
     // The import offered the recovered deal, and the clerk's pick is on the registration list with its values.
     EXPECT_EQ(offered, QStringList{QStringLiteral("1001")});

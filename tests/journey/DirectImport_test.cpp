@@ -1,11 +1,18 @@
 // Deals by their numbers from the dealer service (simulated by hostsim): the clerk types three deal numbers, one
 // of which the service does not know, two deals arrive in the list, and the entry screen opens with both. Lists
-// with a character a number cannot hold are refused first, each refusal naming the line and the character.
+// with a character a number cannot hold are refused first, each refusal naming the line and the character. The
+// Options show a company's stored dealer-system ids on their Direct Import page, and Save keeps them.
 #include "JourneyDeal.h"
 
+#include "platform/ini/IniFile.h"
+
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <iostream>
 
 namespace
@@ -87,6 +94,48 @@ TEST(DirectImport, TwoDealsArriveTheUnknownOneIsNamed)
     EXPECT_EQ(lease.value(QStringLiteral("OwnNames")).toString().toStdString(), "1");
     EXPECT_EQ(lease.value(QStringLiteral("LeaseNames")).toString().toStdString(), "2");
     EXPECT_TRUE(row("X300").isEmpty());
+}
+
+// A company whose dealer-system ids are stored in the workstation INI: Options shows them on its Direct Import
+// page, and Save keeps them without the clerk typing them again.
+TEST(DirectImport, TheOptionsShowTheStoredIdsAndSaveThem)
+{
+    Workstation ws;
+    QDir().mkpath(ws.DataRoot());
+    {
+        QFile ini(ws.DataRoot() + QStringLiteral("/XOCONFIG.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[APPLICATION]\r\nDUQImportType=D\r\n[DEMO01]\r\nDUQIMPDMS=SIM\r\nEnterpriseID=DEMOENT\r\n"
+                  "StoreID=DEMOSTORE\r\n");
+    }
+    QString page, dms, enterprise, store;
+    ws.Run([&](TfrmParent& main) {
+        ws.Modals().Expect({}, QStringLiteral("Direct Import Configuration is Saved!"), Press(QStringLiteral("OK")));
+        ws.Modals().Expect(QStringLiteral("frmOptions"), {}, [&](QWidget* w) {
+            auto* import = w->findChild<QTabWidget*>(QStringLiteral("pcImport"));
+            ASSERT_NE(import, nullptr);
+            page = import->currentWidget()->objectName();
+            dms = w->findChild<QComboBox*>(QStringLiteral("cbDMS"))->currentText();
+            enterprise = w->findChild<QLineEdit*>(QStringLiteral("edEntpriseID"))->text();
+            store = w->findChild<QLineEdit*>(QStringLiteral("edStoreID"))->text();
+            Click(w->findChild<QPushButton*>(QStringLiteral("btnAddDUQConfgData")));
+            Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
+        });
+        main.findChild<QAction*>(QStringLiteral("actOptions"))->trigger();
+        QTest::qWait(100);
+    });
+    std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    EXPECT_EQ(page.toStdString(), "tsDirectImport");
+    EXPECT_EQ(dms.toStdString(), "SAMPLE ONLY - SIMULATED DEALER SYSTEM (HOSTSIM)");
+    EXPECT_EQ(enterprise.toStdString(), "DEMOENT");
+    EXPECT_EQ(store.toStdString(), "DEMOSTORE");
+    EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("Please Enter all the configuaration data")), 0);
+    EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("Direct Import Configuration is Saved!")), 1);
+    EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
+    // The ids stand in the DMS id INI, where the page reads them next time.
+    const kyx::IniFile ids(ws.DataRoot() + QStringLiteral("/XOCONFIGDUQ.INI"));
+    EXPECT_EQ(ids.readString(u"DEMO01SIM", u"Ent").toStdString(), "DEMOENT");
+    EXPECT_EQ(ids.readString(u"DEMO01SIM", u"Store").toStdString(), "DEMOSTORE");
 }
 
 } // namespace

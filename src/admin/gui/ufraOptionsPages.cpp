@@ -261,12 +261,12 @@ void TfraOptions::LoadDirectImport()
     const QString cmf = CurrentCmf();
     if (app == nullptr || cmf.isEmpty())
         return;
+    WriteNow([cmf, app] { CopyStoredDirectImportIds(*app, cmf); });
     const QString dms = app->GetDUQDMS(cmf);
-    QString ent, store;
-    app->LoadDUQConfigData(cmf, dms, ent, store);
+    const TDirectImportIds ids = DirectImportIds(*app, cmf, dms);
     cbDMS->setCurrentIndex(std::max(0, cbDMS->findData(dms)));
-    edEntpriseID->setText(ent);
-    edStoreID->setText(store);
+    edEntpriseID->setText(ids.enterpriseId);
+    edStoreID->setText(ids.storeId);
     mcbImportBy->setCurrentIndex(std::max(0, mcbImportBy->findData(app->GetDirectImpDefaultImportBy(cmf))));
     mcbDirectImpDefaultTransType->setCurrentIndex(
         std::max(0, mcbDirectImpDefaultTransType->findData(app->GetDirectImpDefaultImportTransType(cmf))));

@@ -119,4 +119,25 @@ void SaveOptions(TKyxSettings& s, const TOptionsValues& was, const TOptionsValue
     s.SetCustomerCheck(v.customerCheck);
 }
 
+bool CopyStoredDirectImportIds(TKyxSettings& s, const QString& cmf)
+{
+    const QString dms = s.GetDUQDMS(cmf);
+    if (cmf.isEmpty() || dms.trimmed().isEmpty() || s.DUQConfigFileExists())
+        return false;
+    return s.SaveDUQConfigValues(cmf, dms, s.GetEnterpriseID(cmf), s.GetStoreID(cmf), s.GetOdometer(cmf),
+                                 s.GetCashPrice(cmf), s.GetTotalTrades(cmf), s.GetTax1Base(cmf),
+                                 s.GetTotalTaxableFees(cmf));
+}
+
+TDirectImportIds DirectImportIds(const TKyxSettings& s, const QString& cmf, const QString& dms)
+{
+    TDirectImportIds ids;
+    s.LoadDUQConfigData(cmf, dms, ids.enterpriseId, ids.storeId);
+    if (ids.enterpriseId.isEmpty())
+        ids.enterpriseId = s.GetEnterpriseID(cmf);
+    if (ids.storeId.isEmpty())
+        ids.storeId = s.GetStoreID(cmf);
+    return ids;
+}
+
 } // namespace kyx::options

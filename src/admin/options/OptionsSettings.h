@@ -48,4 +48,17 @@ TOptionsValues LoadOptions(const TKyxSettings& settings);
 // nothing against it (the caller shows the problem first).
 void SaveOptions(TKyxSettings& settings, const TOptionsValues& loaded, const TOptionsValues& edited);
 
+// ---- the direct-import ids of one company ----
+struct TDirectImportIds {
+    QString enterpriseId, storeId;
+};
+// Before the DMS id INI exists, a company's ids are known from the workstation INI only. When the file is not
+// there yet and the company has a DMS stored, its stored DMS, ids and posting flags are written through
+// SaveDUQConfigValues, which makes the file with the company's pair. The flags go back as they are stored: the
+// page has shown none of them yet, so nothing the clerk decided could be in their place. True when it wrote.
+bool CopyStoredDirectImportIds(TKyxSettings& settings, const QString& cmf);
+// The ids the page shows for the company under dms: the DMS id INI's pair; an id the file does not hold is the
+// company's stored one, which the direct import sends (the file may have been made for another company).
+TDirectImportIds DirectImportIds(const TKyxSettings& settings, const QString& cmf, const QString& dms);
+
 } // namespace kyx::options

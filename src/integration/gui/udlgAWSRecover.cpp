@@ -218,7 +218,8 @@ TAWSRecoverySetup ProgramSetup(TCustomKYXApplication& app, TdmdAWS& data)
                          QStringLiteral(".CSV");
     setup.Key = AdpKeyFromSetting(app.GetAdpFileKey()).value_or(QByteArray());
     setup.Today = kyx::Today();
-    setup.ShortDateFormat = app.ShortDateFormat().isEmpty() ? QStringLiteral("MM/dd/yyyy") : app.ShortDateFormat();
+    if (!app.ShortDateFormat().isEmpty())
+        setup.ShortDateFormat = app.ShortDateFormat();
     setup.Log = [logPath = app.LogPath()](const QString& line) { AppendErrorLog(logPath, line); };
     setup.Show = [](const QString& text) { MessageDlg(text, mtError, mbOK); };
     return setup;

@@ -299,10 +299,11 @@ const FormatSettings& GetFormatSettings()
     return Settings();
 }
 
-QString QtDateFormatFromDelphi(const QString& delphiFormat)
+QString QtShortDateFormat(const QString& programFormat)
 {
     QString qt;
-    for (QChar c : delphiFormat) {
+    qt.reserve(programFormat.size());
+    for (QChar c : programFormat) {
         if (c == QLatin1Char('m') || c == QLatin1Char('M'))
             qt += QLatin1Char('M');
         else if (c == QLatin1Char('D'))

@@ -20,8 +20,10 @@ struct FormatSettings {
 };
 
 const FormatSettings& GetFormatSettings();
-// The Qt form of a date format written the original platform's way ("mm/dd/yyyy" -> "MM/dd/yyyy").
-QString QtDateFormatFromDelphi(const QString& delphiFormat);
+// A date format as the program's settings write it (the product INI's "ShortDateFormat": "m" is the month, in
+// any case) in Qt's form, where "m" would be the minutes: "mm/dd/yyyy" gives "MM/dd/yyyy". Every date format read
+// from the settings goes through this before Qt formats or reads a date with it.
+QString QtShortDateFormat(const QString& programFormat);
 
 // The typed value of a stored value: QString, qlonglong, bool, double, kyx::Currency, QDate, QTime, QDateTime
 // or QByteArray by the field type; a null QVariant for NULL.

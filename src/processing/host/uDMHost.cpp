@@ -5,6 +5,7 @@
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldValue.h"
 #include "platform/text/Cp1252.h"
 #include "processing/codec/DatasetFields.h"
 #include "processing/codec/RecordOverlay.h"
@@ -240,7 +241,7 @@ void TdmHost::PrepareCodec(TParse& codec, bool tellClerk) const
 {
     const QString format = appValue(m_application, [](TCustomKYXApplication& app) { return app.ShortDateFormat(); });
     if (!format.isEmpty())
-        codec.SetShortDateFormat(ProductDateFormatToQt(format));
+        codec.SetShortDateFormat(kyx::db::QtShortDateFormat(format));
     // The codec's notes on single values (a missing field, a value that does not convert) are shown at once.
     codec.SetNotifier([this, tellClerk](const QString& note) {
         LogError(QStringLiteral("TdmHost.SendRecord: ") + note);

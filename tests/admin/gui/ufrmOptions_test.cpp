@@ -6,12 +6,14 @@
 #include "platform/report/PrintSpooler.h"
 #include "reports/cKYXPrinters.h"
 #include "platform/db/Schema.h"
+#include "platform/ini/IniFile.h"
 #include "support/GuiTestSupport.h"
 #include "support/CompanyFixture.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
+#include <QFile>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -272,6 +274,39 @@ TEST_F(OptionsDialogTest, TheImportTypeBoxesOfferTheTransactionTypesTheHostHands
                 EXPECT_EQ(box->itemData(at).toString(), QStringLiteral("NR"));
             }
         }
+        dialog.btnCancel->click();
+    }
+}
+
+// A company whose direct-import ids are stored, with or without a DMS id INI made for another company: the Direct
+// Import page shows its ids, and Save keeps them and says so.
+TEST_F(OptionsDialogTest, TheDirectImportPageShowsTheStoredIdsAndSavesThem)
+{
+    QDir().mkpath(app->TblsPath());
+    QFile list(app->TblsPath() + QStringLiteral("DUQDirectImportExtn.txt"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("DUQDealImportType=SIM,DUQDealImportDesc=SIMULATED DEALER SYSTEM,Extn=SIM\r\n");
+    list.close();
+    const QString duq = QStringLiteral("common/XOQKYX/XOCONFIGDUQ.INI");
+    for (const QByteArray& made : {QByteArray(), QByteArray("[OTHER001SIM]\r\nEnt=E2\r\nStore=S2\r\n")}) {
+        SCOPED_TRACE(made.isEmpty() ? "no DMS id INI" : "a DMS id INI of another company");
+        QFile::remove(scratch.file(duq));
+        if (!made.isEmpty())
+            scratch.write(duq, made);
+        scratch.write(QStringLiteral("common/XOQKYX/XOCONFIG.INI"),
+                      "[APPLICATION]\r\nActiveCompanyId=2\r\nDUQImportType=D\r\n"
+                      "[KEY00002]\r\nDUQIMPDMS=SIM\r\nEnterpriseID=DEMOENT\r\nStoreID=DEMOSTORE\r\n");
+        TfrmOptions dialog(Host());
+        TfraOptions& f = *dialog.fraOptions;
+        EXPECT_EQ(f.cbDMS->currentData().toString(), QStringLiteral("SIM"));
+        EXPECT_EQ(f.edEntpriseID->text(), QStringLiteral("DEMOENT"));
+        EXPECT_EQ(f.edStoreID->text(), QStringLiteral("DEMOSTORE"));
+        TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Direct Import Configuration is Saved!"));
+        f.btnAddDUQConfgData->click();
+        EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0) << "Save confirmed";
+        const kyx::IniFile ids(scratch.file(duq));
+        EXPECT_EQ(ids.readString(u"KEY00002SIM", u"Ent"), QStringLiteral("DEMOENT"));
+        EXPECT_EQ(ids.readString(u"KEY00002SIM", u"Store"), QStringLiteral("DEMOSTORE"));
         dialog.btnCancel->click();
     }
 }

@@ -3,6 +3,7 @@
 #include "admin/options/OptionsSettings.h"
 #include "framework/cKyxSettings.h"
 
+#include <QFile>
 #include <functional>
 
 namespace
@@ -110,6 +111,51 @@ TEST_F(OptionsSettingsTest, OnlyATimeTheDailyPassKeepsIsStoredOnTheStoredDate)
             EXPECT_EQ(stored(QStringLiteral("NextDailyProcessingTime")), QStringLiteral("12/24/2026 01:10:00 AM"))
                 << c.typed;
         }
+    }
+}
+
+// The Direct Import page of a company whose ids are stored in the workstation INI: it shows them, and before the
+// DMS id INI exists they are copied into it, the posting flags as they were; with no DMS stored nothing is written.
+TEST_F(OptionsSettingsTest, AStoredCompanysIdsAreShownAndCopiedIntoANewDmsIdIni)
+{
+    using kyx::options::CopyStoredDirectImportIds;
+    using kyx::options::DirectImportIds;
+    struct Case {
+        const char* name;
+        QByteArray company; // the company's section of the workstation INI
+        QByteArray duq;     // the DMS id INI; empty: none
+        bool copied;
+        const char *dms, *ent, *store, *duqAfter;
+    };
+    const Case cases[] = {
+        {"no DMS id INI yet", "DUQIMPDMS=SIM\r\nEnterpriseID=DEMOENT\r\nStoreID=DEMOSTORE\r\n", "", true, "SIM",
+         "DEMOENT", "DEMOSTORE", "[C1SIM]\r\nEnt=DEMOENT\r\nStore=DEMOSTORE\r\n"},
+        {"QEL with its posting flags on",
+         "DUQIMPDMS=QEL\r\nEnterpriseID=E1\r\nStoreID=S1\r\nOdometerStatus=1\r\nCashPrice=1\r\nTotalTrades=1\r\n"
+         "Tax1Base=1\r\nTotalTaxableFees=1\r\n",
+         "", true, "QEL", "E1", "S1", "[C1QEL]\r\nEnt=E1\r\nStore=S1\r\n"},
+        {"the file made for another company", "DUQIMPDMS=SIM\r\nEnterpriseID=E1\r\nStoreID=S1\r\n",
+         "[C2SIM]\r\nEnt=E2\r\nStore=S2\r\n", false, "SIM", "E1", "S1", "[C2SIM]\r\nEnt=E2\r\nStore=S2\r\n"},
+        {"the file's own pair comes first", "DUQIMPDMS=SIM\r\nEnterpriseID=E1\r\nStoreID=S1\r\n",
+         "[C1SIM]\r\nEnt=E9\r\nStore=S9\r\n", false, "SIM", "E9", "S9", "[C1SIM]\r\nEnt=E9\r\nStore=S9\r\n"},
+        {"no DMS stored", "EnterpriseID=E1\r\nStoreID=S1\r\n", "", false, "", "E1", "S1", ""},
+    };
+    const QString duqFile = QStringLiteral("common/XOQKYX/XOCONFIGDUQ.INI");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeIni("[APPLICATION]\r\nActiveCompanyId=1\r\n[C1]\r\n" + c.company);
+        QFile::remove(dir.file(duqFile));
+        if (!c.duq.isEmpty())
+            dir.write(duqFile, c.duq);
+        const QByteArray before = iniBytes();
+        EXPECT_EQ(CopyStoredDirectImportIds(settings, QStringLiteral("C1")), c.copied);
+        EXPECT_EQ(QString::fromLatin1(dir.read(duqFile)), QLatin1String(c.duqAfter));
+        const kyx::options::TDirectImportIds ids =
+            DirectImportIds(settings, QStringLiteral("C1"), QLatin1String(c.dms));
+        EXPECT_EQ(ids.enterpriseId, QLatin1String(c.ent));
+        EXPECT_EQ(ids.storeId, QLatin1String(c.store));
+        // Only the DMS id INI is new: what the workstation INI holds stays, the posting flags included.
+        EXPECT_EQ(iniBytes(), before);
     }
 }
 

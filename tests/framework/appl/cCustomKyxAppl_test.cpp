@@ -457,7 +457,6 @@ TEST(KyxTypes, SharedTablesHoldTheirValues)
     EXPECT_TRUE(DEFYPlateI.test('G') && DEFYPlateI.test('Y'));
     EXPECT_EQ(DEFYPlateI.count(), 5u);
     EXPECT_EQ(BoolToTF(true), "True");
-    EXPECT_EQ(ProductDateFormatToQt("mm/dd/yyyy"), "MM/dd/yyyy");
 }
 
 // A workstation pointed at a database server it cannot reach (or names wrongly) stops at start with the server's

@@ -56,6 +56,15 @@ TEST(FieldValue, TwoDigitYearsFollowTheProgramsToday)
     }
 }
 
+// The settings' date formats name the month "m", in any case; to Qt "m" is the minute.
+TEST(FieldValue, SettingsDateFormatsReachQtWithTheirMonth)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"mm/dd/yyyy", "MM/dd/yyyy"}, {"dd.mm.yyyy", "dd.MM.yyyy"}, {"YYYY-MM-DD", "yyyy-MM-dd"}, {"m/d/yy", "M/d/yy"}};
+    for (const auto& [program, qt] : cases)
+        EXPECT_EQ(QtShortDateFormat(QLatin1String(program)), QLatin1String(qt)) << program;
+}
+
 TEST(FieldValue, RefusesTextThatDoesNotFitTheType)
 {
     const struct {
