@@ -218,6 +218,38 @@ TEST(CorrectionDeal, ATitledDealCorrectedPrintsItsRegistrationOnTheAmendedCreden
         EXPECT_TRUE(code.contains(element)) << element.toStdString() << " in the barcode: " << code.toStdString();
 }
 
+// A correction preloaded by a VIN the host has no record of: the deal opens, and its message panel names the VIN
+// the clerk typed with the host's answer, not the number of the inquiry that asked.
+TEST(CorrectionDeal, APreloadTheHostCannotAnswerNamesTheVinTyped)
+{
+    const QString control = QStringLiteral("20000073"), vin = QStringLiteral("1G1YY22G965100001");
+    Workstation ws;
+    QStringList panel;
+    ws.Run([&](TfrmParent& main) {
+        DealDesk desk(ws, main);
+        ws.Modals().Expect(QStringLiteral("frmNewTransaction"), {}, [&](QWidget* w) {
+            Type(w->findChild<QWidget*>(QStringLiteral("edtControlNumber")), control);
+            for (QRadioButton* r : w->findChildren<QRadioButton*>())
+                if (r->text() == QLatin1String("Correct Name/Address"))
+                    Click(r);
+            QTest::qWait(50);
+            Type(w->findChild<QWidget*>(QStringLiteral("edtVIN")), vin);
+            Click(w->findChild<QAbstractButton*>(QStringLiteral("btnPreload")));
+        });
+        QWidget* list = desk.OpenList();
+        ASSERT_NE(list, nullptr);
+        Focus(list);
+        Key(list, Qt::Key_N, Qt::AltModifier);
+        const QPointer<QWidget> entry = WaitFind(QStringLiteral("frmRegtEntry"), 20000);
+        ASSERT_NE(entry, nullptr) << "the entry screen did not open";
+        WaitFor([&] { return !DealDesk::Errors(entry).isEmpty(); }, 5000);
+        panel = DealDesk::Errors(entry);
+    });
+    EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
+    EXPECT_TRUE(panel.contains(QStringLiteral("VIN 1G1YY22G965100001: NO RECORD FOUND (code 1)")))
+        << panel.join(u'|').toStdString();
+}
+
 // A new deal typed on two pages; the clerk drops a list down and presses Esc to close it. The list closes, no
 // question is asked, and the deal stays as typed for the save (should an Esc reach the screen, No keeps it all).
 TEST(CorrectionDeal, EscapeOnAnOpenListOfATypedDealLosesNothing)
