@@ -418,6 +418,122 @@ TEST_F(HostSimRulesTest, ATitleInquiryAnswersVehicleOwnerAndLienData)
     EXPECT_EQ(value(rcvr, "Section9").section(QLatin1Char('/'), 5, 5), QStringLiteral("TINQ"));
 }
 
+// A completed title and registration of a vehicle the state had no record of: the owner, address, lien, title
+// number, plate, plate type, expiry and vehicle description each in its field of the registration layout.
+QString Titled(const char* control, const char* first, const char* last, const char* plate = "KYX1000")
+{
+    const auto L = [](const char* text) { return QString::fromLatin1(text); };
+    return record({section({{1, "PA01"}, {2, "DEMO01"}, {4, "CLERK1"}, {6, "REGT"}, {9, "61234567"}}),
+                   section({{2, L(first)}, {4, L(last)}, {5, "I"}, {15, "12 MARKET ST"}, {17, "HARRISBURG"},
+                            {18, "PA"}, {19, "17101"}, {32, "Q"}}),
+                   section({{4, "PNC BANK"}, {5, "249 FIFTH AVE"}, {6, "PITTSBURGH"}, {7, "PA"}, {8, "15222"},
+                            {9, "20261210"}}),
+                   {},
+                   section({{3, L(control)}, {7, "5"}}),
+                   section({{2, "HOND"}, {3, "4D"}, {4, "2019"}, {5, "1HGCV1F38KA000123"}, {6, "3100"}, {7, "4200"},
+                            {8, "G"}, {9, "2"}, {10, "12"}, {19, "4300"}, {28, "4400"}, {33, "TR2"}}),
+                   section({{2, "20271231"}, {3, "N"}, {5, L(plate)}, {14, "PC"}})});
+}
+
+// What the host titled is on the state's record from then on: an inquiry by VIN, title number or plate answers
+// it as it answers a seeded title, a later correction changes its owner, and a back-out takes it off again.
+TEST_F(HostSimRulesTest, AnInquiryFindsWhatTheHostTitled)
+{
+    ASSERT_EQ(value(exchange(Titled("10000001", "JANE", "CLERKSON"), rtTitle), "TransStat"), QStringLiteral("0"))
+        << lastAnswer.toStdString();
+    const auto tinq = [](int field, const char* value) {
+        return record({section({{1, "PA02"}, {2, "DEMO01"}, {6, "TINQ"}}), section({{field, QString::fromLatin1(value)}}),
+                       section({{1, "55550009"}})});
+    };
+    const std::pair<int, const char*> keys[] = {{5, "1HGCV1F38KA000123"}, {3, "61234567"}, {2, "KYX1000"}};
+    for (const auto& [field, key] : keys) {
+        const QStringList a = exchange(tinq(field, key), rtInquiry);
+        ASSERT_EQ(value(a, "Status"), QStringLiteral("0")) << key << ": " << value(a, "Msg1").toStdString();
+        const std::pair<const char*, QString> expected[] = {
+            {"VIN", QStringLiteral("1HGCV1F38KA000123")},
+            {"Title", QStringLiteral("61234567")},
+            {"TitleDate", clock.today().toString(QStringLiteral("MM/dd/yyyy"))},
+            {"License", QStringLiteral("KYX1000")},
+            {"PreOdometer", QStringLiteral("PC")},
+            {"ExpDate", QStringLiteral("12/31/2027")},
+            {"ModelYear", QStringLiteral("2019")},
+            {"MakeBody", QStringLiteral("HOND    4D")},
+            {"Power", QStringLiteral("G")},
+            {"Odometer", QStringLiteral("12")},
+            {"DecalYearNum", QStringLiteral("3100")},
+            {"Weight", QStringLiteral("0440004300000004200000000000")},
+            {"OwnLine1", QStringLiteral("JANE Q CLERKSON")},
+            {"OwnLine2", QStringLiteral("12 MARKET ST")},
+            {"OwnLine4", QStringLiteral("HARRISBURG")},
+            {"Ownership", QStringLiteral("17101")},
+            {"Lien1Line1", QStringLiteral("PNC BANK")},
+            {"Lien1Line3", QStringLiteral("PITTSBURGH PA 15222")},
+            {"Lien1Date", QStringLiteral("12/10/2026")},
+        };
+        for (const auto& [name, want] : expected)
+            EXPECT_EQ(value(a, name), want) << key << " " << name;
+        EXPECT_EQ(value(a, "VehInsCode").mid(6, 8).trimmed(), QStringLiteral("2")) << key << " axles";
+        EXPECT_EQ(value(a, "EmisStatus").mid(2, 5).trimmed(), QStringLiteral("5")) << key << " seats";
+        EXPECT_EQ(value(a, "OwnLine6") + value(a, "Lien2Status"), QStringLiteral("I|JANE|Q|CLERKSON||||")) << key;
+    }
+    // A correction of the owner's name keeps the registration: its answer names the plate, type and expiry the
+    // vehicle keeps, and the corrected owner is the owner on record from then on.
+    const QStringList fixed = exchange(
+        Completed("10000002", "CT", QStringLiteral("RIVERA"), QStringLiteral("ANA"), "5 NEW ST", "1HGCV1F38KA000123", "1"),
+        rtTitle);
+    EXPECT_EQ(value(fixed, "TransStat"), QStringLiteral("0")) << lastAnswer.toStdString();
+    EXPECT_EQ(value(fixed, "Lien1Supp") + value(fixed, "Lien2Supp"), QStringLiteral("CLERKSON JANE Q"));
+    EXPECT_EQ(value(fixed, "Plate"), QStringLiteral("KYX1000"));
+    EXPECT_EQ(value(fixed, "PlateType"), QStringLiteral("PC"));
+    EXPECT_EQ(value(fixed, "PlateExpDate"), QStringLiteral("12/31/2027"));
+    const QStringList after = exchange(tinq(5, "1HGCV1F38KA000123"), rtInquiry);
+    EXPECT_EQ(value(after, "OwnLine1"), QStringLiteral("ANA RIVERA"));
+    EXPECT_EQ(value(after, "OwnLine2"), QStringLiteral("5 NEW ST"));
+    EXPECT_EQ(value(after, "License"), QStringLiteral("KYX1000"));
+    EXPECT_EQ(value(after, "MakeBody"), QStringLiteral("HOND    4D"));
+    EXPECT_EQ(value(after, "Lien1Line1"), QStringLiteral("PNC BANK"));
+    // Backed out on the day, both deals are off the record again.
+    for (const char* control : {"10000002", "10000001"})
+        EXPECT_EQ(value(exchange(record({section({{1, "PA01"}, {2, "DEMO01"}, {6, "BACK"}}), {}, {}, {},
+                                         section({{3, QString::fromLatin1(control)}})}),
+                                 rtTitle),
+                        "TransStat"),
+                  QStringLiteral("0"));
+    EXPECT_EQ(value(exchange(tinq(2, "KYX1000"), rtInquiry), "Msg1"), QStringLiteral("NO RECORD FOUND"));
+}
+
+// A vehicle the host titled is still on record after the host restarts on the same state file.
+TEST(HostSimState, WhatTheHostTitledOutlivesARestart)
+{
+    const kyxtest::FixedClock clock;
+    const kyxtest::ScratchDir dir;
+    const QStringList args{QStringLiteral("--db"), dir.file(QStringLiteral("host.db"))};
+    const auto send = [](const HostSimProcess& host, const QString& text) {
+        Vantrel library;
+        library.configure(host.config());
+        EXPECT_EQ(library.VantrelCompXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), VersionHostSimRules,
+                                                 QStringLiteral("DEMO01")),
+                  vtSuccess);
+        const VantrelAnswer answer =
+            library.VantrelXoqHostSendRcv(toCp1252(text), QStringLiteral("DEMO01"), QStringLiteral("T01"));
+        QStringList values;
+        TNameValueFields fields(values);
+        TParse().VantrelParseIncoming(fields, fromCp1252(answer.text), text.startsWith(u"PA02") ? rtInquiry : rtTitle);
+        return values;
+    };
+    {
+        const HostSimProcess host(args);
+        QStringList a = send(host, Titled("10000001", "JANE", "CLERKSON"));
+        ASSERT_EQ(TNameValueFields(a).text(QStringLiteral("TransStat")), QStringLiteral("0"));
+    }
+    const HostSimProcess again(args);
+    QStringList a = send(again, record({section({{1, "PA02"}, {2, "DEMO01"}, {6, "TINQ"}}),
+                                        section({{5, "1HGCV1F38KA000123"}}), section({{1, "55550010"}})}));
+    TNameValueFields found(a);
+    EXPECT_EQ(found.text(QStringLiteral("Status")), QStringLiteral("0")) << found.text(QStringLiteral("Msg1")).toStdString();
+    EXPECT_EQ(found.text(QStringLiteral("License")), QStringLiteral("KYX1000"));
+}
+
 TEST_F(HostSimRulesTest, InquiriesThatFindNothingOrAStop)
 {
     const auto tinq = [](std::map<int, QString> request) {

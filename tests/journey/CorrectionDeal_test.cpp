@@ -4,7 +4,9 @@
 #include "JourneyDeal.h"
 
 #include <QAbstractItemView>
+#include <QMdiArea>
 #include <QPointer>
+#include <QRegularExpression>
 #include <iostream>
 
 namespace
@@ -98,6 +100,154 @@ TEST(CorrectionDeal, CorrectionTypeChosenMadeReadyAndTransmitted)
     for (const char* whole : {"OWNER NAME/ADDRESS (SAMPLE)", "PUBLIC JOHN", "TITLE ON RECORD", "RIVERA ANA",
                               "HARRISBURG, PA/"})
         EXPECT_TRUE(printed.contains(QLatin1String(whole))) << whole << " in:\n" << printed.toStdString();
+}
+
+// The printed text holds the caption followed by the value.
+bool PrintsBeside(const QString& text, const QString& caption, const QString& value)
+{
+    return text.contains(QRegularExpression(QRegularExpression::escape(caption) + QStringLiteral("\\s*") +
+                                            QRegularExpression::escape(value)));
+}
+
+// The deal of the journeys titled and registered; then a correction of its owner's name, preloaded from the host
+// by its VIN in the New Transaction dialog. The host knows the vehicle it titled: the preload brings the vehicle,
+// the correction keeps the registration, and the amended credential prints and encodes both.
+TEST(CorrectionDeal, ATitledDealCorrectedPrintsItsRegistrationOnTheAmendedCredential)
+{
+    const QString titledControl = QLatin1String(kControl), control = QStringLiteral("10000002");
+    const QString vin = QStringLiteral("1HGCV1F38KA000123");
+    Workstation ws;
+    QVariantMap titled, preloaded, corrected;
+    QStringList steps, panel;
+    ws.Run([&](TfrmParent& main) {
+        DealDesk desk(ws, main);
+        ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
+        KeepForFutureUse(ws.Modals());
+        ws.Modals().Expect(QStringLiteral("dlgInvPrompt"), {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect(QStringLiteral("dlgOvernight"), {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect({}, QStringLiteral("ready to print the Applicant Summary"), Press(QStringLiteral("OK")), -1);
+        const QPointer<QWidget> first = desk.EnterDeal(titledControl);
+        ASSERT_NE(first, nullptr) << "the entry screen did not open";
+        steps = desk.TransmitBothSteps(first, titledControl);
+        WaitFor([&] { return ws.Prints().size() >= 2; }, 10000);
+        titled = desk.Row(titledControl);
+        main.MdiArea()->closeAllSubWindows();
+        WaitFor([&] { return main.MdiArea()->subWindowList().isEmpty(); }, 5000);
+
+        // The correction: control, deal type and the VIN typed, then Preload.
+        ws.Modals().Expect(QStringLiteral("frmNewTransaction"), {}, [&](QWidget* w) {
+            Type(w->findChild<QWidget*>(QStringLiteral("edtControlNumber")), control);
+            for (QRadioButton* r : w->findChildren<QRadioButton*>())
+                if (r->text() == QLatin1String("Correct Name/Address"))
+                    Click(r);
+            QTest::qWait(50);
+            Type(w->findChild<QWidget*>(QStringLiteral("edtVIN")), vin);
+            Click(w->findChild<QAbstractButton*>(QStringLiteral("btnPreload")));
+        });
+        ws.Modals().Expect({}, QStringLiteral("information for future use?"), Press(QStringLiteral("No")), -1);
+        QWidget* list = desk.OpenList();
+        ASSERT_NE(list, nullptr);
+        Focus(list);
+        Key(list, Qt::Key_N, Qt::AltModifier);
+        const QPointer<QWidget> entry = WaitFind(QStringLiteral("frmRegtEntry"), 20000);
+        ASSERT_NE(entry, nullptr) << "the entry screen did not open";
+        preloaded = desk.Row(control);
+        DealDesk::Page(entry, QStringLiteral("Correct Name/Address"));
+        ChooseHolding(entry->findChild<QComboBox*>(QStringLiteral("cbCoChangeType")),
+                      {QStringLiteral("OWNER"), QStringLiteral("1")});
+        DealDesk::Page(entry, QStringLiteral("Owner"));
+        Type(entry->findChild<QWidget*>(QStringLiteral("edtOwner1FName")), QStringLiteral("ANA"));
+        Type(entry->findChild<QWidget*>(QStringLiteral("cbOwner1LName")), QStringLiteral("RIVERA"));
+        Type(entry->findChild<QWidget*>(QStringLiteral("edtOwnerAddress1")), QStringLiteral("12 PINE ST"));
+        Type(entry->findChild<QWidget*>(QStringLiteral("edtOwnerZip")), QStringLiteral("17101"));
+        const auto ready = [&] {
+            const QString s = desk.StatusOf(control);
+            return !s.isEmpty() && QStringLiteral("NOR").contains(s);
+        };
+        DealDesk::Command(entry, QStringLiteral("MaintSave"), Qt::Key_S, ready, 5000);
+        panel = DealDesk::Errors(entry);
+        const qsizetype printedBefore = ws.Prints().size();
+        DealDesk::Command(entry, QStringLiteral("MaintTransmit"), Qt::Key_T,
+                          [&] { return desk.StatusOf(control) == QLatin1String("T"); });
+        WaitFor([&] { return ws.Prints().size() > printedBefore; }, 10000);
+        QTest::qWait(300);
+        corrected = desk.Row(control);
+    });
+    std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
+    ASSERT_EQ(steps.join(u' ').toStdString(), "P R T");
+    const auto text = [](const QVariantMap& row, const char* column) {
+        return row.value(QLatin1String(column)).toString().trimmed();
+    };
+    // The preload found the vehicle the host titled: no refusal, and the vehicle's description in the deal.
+    EXPECT_EQ(text(preloaded, "Msg1"), QString()) << "panel: " << panel.join(u'|').toStdString();
+    for (const char* column : {"VehMake", "VehYear", "VehBody"})
+        EXPECT_EQ(text(preloaded, column), text(titled, column)) << column;
+    ASSERT_EQ(text(corrected, "TransactionStatus"), QStringLiteral("T")) << text(corrected, "Msg1").toStdString();
+    // The correction kept the registration the titled deal got.
+    const QString plate = text(titled, "Plate");
+    const QDate expires = QDate::fromString(text(titled, "PlateExpDate").left(10), Qt::ISODate);
+    ASSERT_FALSE(plate.isEmpty());
+    ASSERT_TRUE(expires.isValid()) << text(titled, "PlateExpDate").toStdString();
+    EXPECT_EQ(text(corrected, "Plate"), plate);
+    EXPECT_EQ(text(corrected, "PlateExpDate"), text(titled, "PlateExpDate"));
+
+    // The amended credential, page 2: plate, expiry, type and year/make, printed and in its barcode.
+    QString amended;
+    QStringList barcodes;
+    for (const QString& pdf : ws.Prints()) {
+        const QString t = PdfText(pdf);
+        if (!t.contains(QStringLiteral("Amended Applicant Summary Statement")))
+            continue;
+        amended += t;
+        const QString pages = ws.Scratch(QStringLiteral("pages-") + QFileInfo(pdf).baseName());
+        QDir().mkpath(pages);
+        barcodes += PdfBarcodes(pdf, pages);
+    }
+    ASSERT_FALSE(amended.isEmpty()) << "no amended certificate was printed";
+    EXPECT_TRUE(PrintsBeside(amended, QStringLiteral("PLATE:"), plate)) << amended.toStdString();
+    EXPECT_TRUE(PrintsBeside(amended, QStringLiteral("EXPIRY:"), expires.toString(QStringLiteral("MMM d, yyyy"))))
+        << amended.toStdString();
+    EXPECT_TRUE(PrintsBeside(amended, QStringLiteral("TYPE:"), QStringLiteral("4D"))) << amended.toStdString();
+    EXPECT_TRUE(PrintsBeside(amended, QStringLiteral("YR/MAKE:"), QStringLiteral("2019/HOND"))) << amended.toStdString();
+    ASSERT_FALSE(barcodes.isEmpty()) << "no PDF417 could be read back";
+    const QString code = barcodes.join(u'\n');
+    for (const QString& element : {QStringLiteral("VAD") + vin, QStringLiteral("VAL19\r"), QStringLiteral("VAKHOND"),
+                                   QStringLiteral("RAG") + expires.toString(QStringLiteral("yyyyMMdd")),
+                                   QStringLiteral("RAM") + plate, QStringLiteral("NABRIVERA\r")})
+        EXPECT_TRUE(code.contains(element)) << element.toStdString() << " in the barcode: " << code.toStdString();
+}
+
+// A correction preloaded by a VIN the host has no record of: the deal opens, and its message panel names the VIN
+// the clerk typed with the host's answer, not the number of the inquiry that asked.
+TEST(CorrectionDeal, APreloadTheHostCannotAnswerNamesTheVinTyped)
+{
+    const QString control = QStringLiteral("20000073"), vin = QStringLiteral("1G1YY22G965100001");
+    Workstation ws;
+    QStringList panel;
+    ws.Run([&](TfrmParent& main) {
+        DealDesk desk(ws, main);
+        ws.Modals().Expect(QStringLiteral("frmNewTransaction"), {}, [&](QWidget* w) {
+            Type(w->findChild<QWidget*>(QStringLiteral("edtControlNumber")), control);
+            for (QRadioButton* r : w->findChildren<QRadioButton*>())
+                if (r->text() == QLatin1String("Correct Name/Address"))
+                    Click(r);
+            QTest::qWait(50);
+            Type(w->findChild<QWidget*>(QStringLiteral("edtVIN")), vin);
+            Click(w->findChild<QAbstractButton*>(QStringLiteral("btnPreload")));
+        });
+        QWidget* list = desk.OpenList();
+        ASSERT_NE(list, nullptr);
+        Focus(list);
+        Key(list, Qt::Key_N, Qt::AltModifier);
+        const QPointer<QWidget> entry = WaitFind(QStringLiteral("frmRegtEntry"), 20000);
+        ASSERT_NE(entry, nullptr) << "the entry screen did not open";
+        WaitFor([&] { return !DealDesk::Errors(entry).isEmpty(); }, 5000);
+        panel = DealDesk::Errors(entry);
+    });
+    EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
+    EXPECT_TRUE(panel.contains(QStringLiteral("VIN 1G1YY22G965100001: NO RECORD FOUND (code 1)")))
+        << panel.join(u'|').toStdString();
 }
 
 // A new deal typed on two pages; the clerk drops a list down and presses Esc to close it. The list closes, no

@@ -239,6 +239,8 @@ TEST(DemoOffice, EveryMenuItemButtonAndReportOfTheDemoOpens)
     ASSERT_FALSE(adpPort.isEmpty());
     EXPECT_NE(adpPort, QString::number(kAdpRowPort));
     ASSERT_FALSE(office.Value(QStringLiteral("KYX_DEMO_WEB_SUITE_PORT")).isEmpty());
+    // The demo's state host keeps its state in the demo folder, where the next start of the demo finds it.
+    EXPECT_TRUE(QFileInfo::exists(ws.Scratch(QStringLiteral("demo/hostsim.db"))));
     office.HandToProgram();
     // The demo's host keeps the machine's day; the program's clock stands at this moment, so that the daily pass
     // that comes due while the program sits idle never starts in the middle of the walk.

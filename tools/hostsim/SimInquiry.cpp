@@ -76,11 +76,11 @@ SimAnswer SimRules::titleInquiry(SimRecord& r)
     const QString titleReq = r.get(inq::TitleReq);
     if (titleReq.startsWith(QLatin1String("99")))
         return refused(r, QStringLiteral("1"), {QStringLiteral("TITLE %1 IS NOT ON FILE").arg(titleReq)});
-    auto title = m_state.title(SimState::TitleKey::Vin, r.get(inq::VINReq));
+    auto title = vehicleOnRecord(SimState::TitleKey::Vin, r.get(inq::VINReq));
     if (!title)
-        title = m_state.title(SimState::TitleKey::TitleNumber, titleReq);
+        title = vehicleOnRecord(SimState::TitleKey::TitleNumber, titleReq);
     if (!title)
-        title = m_state.title(SimState::TitleKey::Plate, r.get(inq::LicenseReq));
+        title = vehicleOnRecord(SimState::TitleKey::Plate, r.get(inq::LicenseReq));
     if (!title)
         return refused(r, QStringLiteral("1"), {QStringLiteral("NO RECORD FOUND")});
     writeVehicle(r, *title);

@@ -93,6 +93,30 @@ constexpr Pos TradeToName{5, 25};
 constexpr Pos EmisInspDate{6, 23};
 constexpr Pos SafetyInspDate{6, 30};
 } // namespace fix
+// What a completed deal puts on the state's record of its vehicle, beside the owner's address above.
+namespace veh
+{
+constexpr Pos OwnConnect{2, 12};
+constexpr Pos Lien1LastName{3, 4};
+constexpr Pos Lien1Address{3, 5};
+constexpr Pos Lien1City{3, 6};
+constexpr Pos Lien1State{3, 7};
+constexpr Pos Lien1ZIP{3, 8};
+constexpr Pos Lien1Date{3, 9};
+constexpr Pos TradePlateType{5, 7}; // seats
+constexpr Pos VehMake{6, 2};
+constexpr Pos VehBody{6, 3};
+constexpr Pos VehYear{6, 4};
+constexpr Pos VehEmptyWeight{6, 6};
+constexpr Pos VehGrossWeight{6, 7};
+constexpr Pos VehFuel{6, 8};
+constexpr Pos VehAxle{6, 9};
+constexpr Pos VehOdom{6, 10};
+constexpr Pos VehGVW{6, 19};
+constexpr Pos VehGrossCombWeight{6, 20};
+constexpr Pos EmisOdom{6, 28}; // gross vehicle weight rating
+constexpr Pos RepPlate{7, 22};
+} // namespace veh
 } // namespace reg
 
 // Inquiry record, kind "02".

@@ -304,8 +304,10 @@ SimAnswer SimRules::pendOrComplete(SimRecord& r, bool complete)
     writeExpiry(r);
     if (complete)
         writeCompletion(r);
-    if (complete && r.get(reg::VehColor).trimmed() == QLatin1String("CT"))
+    if (complete && r.get(reg::VehColor).trimmed() == QLatin1String("CT")) {
         writeCorrection(r);
+        writeKeptRegistration(r);
+    }
     r.set(reg::XOQRef, m_state.nextHostReference());
     stamp(r, reg::Section9, kind, control);
     SimAnswer answer = accepted(r, QStringLiteral("0"));

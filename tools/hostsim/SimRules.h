@@ -57,6 +57,11 @@ private:
     std::optional<Earlier> earlierRecord(const SimRecord& r) const;
     std::optional<Earlier> earlierDeal(const SimRecord& r, bool lessee) const;
     void writeCorrection(SimRecord& r) const;
+    void writeKeptRegistration(SimRecord& r) const;
+
+    // The vehicle as the state holds it: its title on record brought up to date by the deals the host completed
+    // for it since; found by VIN, title number or plate (of the latest deal naming it, else of the title).
+    std::optional<TitleOnRecord> vehicleOnRecord(SimState::TitleKey key, const QString& value) const;
 
     // Inquiry records.
     SimAnswer inquiry(SimRecord& r);

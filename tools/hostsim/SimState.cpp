@@ -403,6 +403,11 @@ QStringList SimState::controls(const QString& company, const QStringList& status
                        values);
 }
 
+QStringList SimState::completeRecords() const
+{
+    return firstColumn(QStringLiteral("SELECT record FROM transactions WHERE status = 'T' ORDER BY rowid"), {});
+}
+
 void SimState::saveInquiry(const QString& company, const QString& reference, const QString& transType,
                            const QString& record)
 {

@@ -103,6 +103,8 @@ public:
     // empty = open), in control order.
     QStringList controls(const QString& company, const QStringList& statuses, const QString& from,
                          const QString& to) const;
+    // The answer texts of every company's complete transactions, in the order the host last saved them.
+    QStringList completeRecords() const;
 
     void saveInquiry(const QString& company, const QString& reference, const QString& transType, const QString& record);
     std::optional<QString> inquiryRecord(const QString& company, const QString& reference) const;

@@ -13,6 +13,7 @@
 #include "processing/records/udmProcess.h"
 
 #include <QDate>
+#include <QScopeGuard>
 
 using namespace kyx;
 
@@ -324,6 +325,23 @@ bool processInq(TdmProcess& p, QStringList& aControlList, bool IsDLDV, QStringLi
     return errors.isEmpty();
 }
 
+namespace
+{
+
+// What the clerk typed to preload the deal, as the host's lines about its answer name it; empty when nothing was.
+QString preloadSubject(db::Dataset& inquiry)
+{
+    const std::pair<const char*, const char*> asked[] = {
+        {"VINReq", "VIN"}, {"TitleReq", "Title Number"}, {"LicenseReq", "Plate Number"}};
+    for (const auto& [column, caption] : asked) {
+        if (const QString typed = text(inquiry, column).trimmed(); !typed.isEmpty())
+            return QLatin1String(caption) + u' ' + typed;
+    }
+    return {};
+}
+
+} // namespace
+
 void TdmProcess::PreloadInq(const QString& aControl)
 {
     QStringList messages;
@@ -335,9 +353,15 @@ void TdmProcess::PreloadInq(const QString& aControl)
     try {
         if (openSession(*this, messages)) {
             try {
+                bool accepted = false;
                 if (!onReference(*tblInq, aControl)) {
                     messages << kNotFound;
-                } else if (execTransmit(*tblInq, rtInquiry, messages) == TTransmitResult::Accepted) {
+                } else {
+                    m_inquirySubject = preloadSubject(*tblInq);
+                    const auto named = qScopeGuard([this] { m_inquirySubject.clear(); });
+                    accepted = execTransmit(*tblInq, rtInquiry, messages) == TTransmitResult::Accepted;
+                }
+                if (accepted) {
                     bool stop = !text(*tblInq, "OwnLine8").isEmpty() || !text(*tblInq, "OwnLine9").isEmpty();
                     for (int i = 1; i <= 10; ++i)
                         stop = stop || !text(*tblInq, QStringLiteral("Cond%1").arg(i)).isEmpty();

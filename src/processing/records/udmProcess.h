@@ -337,6 +337,9 @@ private:
 
     TCDV m_ddvRegT, m_ddvInq; // through ddvRegT() and ddvInq() only
     QString m_dldvStatus;
+    // What the host's lines about the inquiry being sent name; empty: its control number (a preload names what
+    // the clerk typed instead, for its temporary inquiry's number is none the clerk ever saw).
+    QString m_inquirySubject;
     TdmDataDictionary* m_dictionary;
     TdmDDV* m_sharedData;
 };

@@ -601,9 +601,12 @@ void TdmProcess::CollectMessages(db::Dataset& row, const IRecordFields& answer, 
 {
     const bool dldvRefused = aRecType == rtInquiry && recordType == u"DLDV" && code != u"0";
     const QString control = answer.text(aRecType == rtInquiry ? InqControlFldName : RegtControlFldName).trimmed();
-    // The host's line in the clerk's words: the control it is about, its text and the answer's code.
+    // The host's line in the clerk's words: the control it is about (what a preload asked for), its text and the
+    // answer's code.
+    const QString subject =
+        aRecType == rtInquiry && !m_inquirySubject.isEmpty() ? m_inquirySubject : QStringLiteral("Control ") + control;
     const auto worded = [&](const QString& text) {
-        return PeerMessageLine({QStringLiteral("Control ") + control, codeFromAnswer ? code : QString(), text});
+        return PeerMessageLine({subject, codeFromAnswer ? code : QString(), text});
     };
     THostLineNotes notes = readHostMessageLines(answer, code, dldvRefused, worded, EList);
     if (notes.lock)

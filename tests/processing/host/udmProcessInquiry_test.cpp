@@ -307,6 +307,32 @@ TEST_F(InquiryTest, PreloadFillsTheNewRegistrationAndWarnsOfAStop)
     EXPECT_EQ(count(QStringLiteral("select count(*) from InquiryArch where Reference = 'I0000001'")), 1);
 }
 
+// A preload's refusal names what the clerk typed to preload the deal, never the number of the temporary inquiry
+// that carried it, which the clerk does not see.
+TEST_F(InquiryTest, APreloadRefusalNamesWhatTheClerkTyped)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"VINReq=1G1YY22G965100001", "VIN 1G1YY22G965100001: NO RECORD FOUND (code 1)"},
+        {"TitleReq=99000001", "Title Number 99000001: TITLE 99000001 IS NOT ON FILE (code 1)"},
+        {"LicenseReq=NOPLATE", "Plate Number NOPLATE: NO RECORD FOUND (code 1)"},
+    };
+    int n = 0;
+    for (const auto& [request, line] : cases) {
+        const QString reference = QStringLiteral("8046854%1").arg(++n);
+        addInquiry(reference, {QString::fromLatin1(request), QStringLiteral("TransferOption=V")});
+        row().Append();
+        process->PreloadInq(reference);
+        EXPECT_EQ(field("Msg1").toStdString(), line) << request;
+        EXPECT_EQ(field("Msg2").toStdString(), "") << request;
+        row().Cancel();
+    }
+    // An inquiry sent from the inquiry list still names its reference, which the list shows.
+    addInquiry(QStringLiteral("I0000009"), {QStringLiteral("VINReq=1G1YY22G965100001")});
+    QStringList list{QStringLiteral("I0000009")}, messages;
+    processInq(*process, list, false, &messages);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Control I0000009: NO RECORD FOUND (code 1)")});
+}
+
 // ---- the transfer rules on plain name=value records
 
 struct Fields {
