@@ -226,7 +226,8 @@ QStringList EnterWalk(QWidget* w, const QString& from)
         if (focus == nullptr || focus->window() != w || qobject_cast<QPushButton*>(focus))
             break;
         Key(focus, Qt::Key_Return);
-        const QString stop = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("(none)");
+        const QString stop =
+            QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("(none)");
         const bool again = stops.contains(stop) || stop == from; // the focus stood still or went round
         stops << stop;
         if (again)
@@ -257,8 +258,8 @@ TEST(Options, TheShippedPostingDefinitionsWalkWithEnterAndCloseWithOkAndWithEsc)
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[APPLICATION]\r\nSupportKey=" + key.toHex() + "\r\n");
     }
-    const QString code =
-        QStringLiteral("%1").arg(*AccessCodeOfDay(key, QDate(2026, 12, 14), TAccessVariant::Standard), 8, 10, QLatin1Char('0'));
+    const QString code = QStringLiteral("%1").arg(*AccessCodeOfDay(key, QDate(2026, 12, 14), TAccessVariant::Standard),
+                                                  8, 10, QLatin1Char('0'));
     QStringList closed, definitionStops, templateStops;
     int definitionsListed = -1, linesListed = -1;
     const auto note = [&closed](QWidget* w, const QString& how) {

@@ -8,13 +8,13 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <functional>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace
@@ -217,9 +217,9 @@ TEST(DefinitionsEditor, EnterWalksEveryOpenFieldOfADefinitionAndEscCloses)
         EditorFixture x;
         const int rows = x.count();
         TfrmAIPostTmpltDef editor(x.data);
-        ASSERT_TRUE(EditorFixture::Select(
-            editor, [&walk](const auto& d) { return d.displayDescription == QLatin1String(walk.description); }))
-            << walk.description;
+        ASSERT_TRUE(EditorFixture::Select(editor, [&walk](const auto& d) {
+            return d.displayDescription == QLatin1String(walk.description);
+        })) << walk.description;
         guitest::ShowActive(editor);
         guitest::Focus(editor.cbDefTmpltUse);
         QStringList stops;
@@ -238,6 +238,20 @@ TEST(DefinitionsEditor, EnterWalksEveryOpenFieldOfADefinitionAndEscCloses)
     }
 }
 
+// Enter on a button the clerk has moved to presses it: "&OK" closes the editor.
+TEST(DefinitionsEditor, EnterOnAButtonMovedToPressesIt)
+{
+    EditorFixture x;
+    TfrmAIPostTmpltDef editor(x.data);
+    ASSERT_TRUE(EditorFixture::Select(
+        editor, [](const auto& d) { return d.displayDescription == QLatin1String("Fees Account"); }));
+    guitest::ShowActive(editor);
+    guitest::Focus(editor.btnOK);
+    QTest::keyClick(editor.btnOK, Qt::Key_Return);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+}
+
 // Entering an empty output value of a definition without a record source gives it the description, an amount's
 // as a number; a value of its own is kept.
 TEST(DefinitionsEditor, EnteringAnEmptyOutputValueTakesTheDescription)
@@ -254,9 +268,9 @@ TEST(DefinitionsEditor, EnteringAnEmptyOutputValueTakesTheDescription)
     EditorFixture x;
     for (const Case& c : cases)
         x.data.Append(TdmdAI::AIPostTmpltDef, {{QStringLiteral("ElementType"), QLatin1String(c.type)},
-                                                {QStringLiteral("DisplayDescription"), QLatin1String(c.description)},
-                                                {QStringLiteral("RecSourceID"), QStringLiteral("0")},
-                                                {QStringLiteral("ConstantText"), QLatin1String(c.output)}});
+                                               {QStringLiteral("DisplayDescription"), QLatin1String(c.description)},
+                                               {QStringLiteral("RecSourceID"), QStringLiteral("0")},
+                                               {QStringLiteral("ConstantText"), QLatin1String(c.output)}});
     TfrmAIPostTmpltDef editor(x.data);
     guitest::ShowActive(editor);
     for (const Case& c : cases) {

@@ -12,9 +12,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <tuple>
 
 namespace
@@ -159,17 +158,17 @@ TEST(TemplateEditor, EnterWalksEveryOpenChoiceAndEscCloses)
     const QStringList amounts{"ckbAmount1", "dbcSign2", "dbcSign3", "dbcSign4", "dbcSign5", "btnAdd"};
     const Walk walks[] = {
         {aiADP, TDms::Adp,
-         QStringList{"dbcJournalNo", "dbcAcctgDate", "dbcDocType", "dbcReferNoPrefix", "dbcReferNo",
-                     "dbcReferNoSuffix", "dbcJrnlDescPrefix", "dbcJrnlDesc", "dbcJrnlDescSuffix", "dbcM13Flag",
-                     "dbcTargetCo", "dbcAccountNo", "dbcAccrual", "dbcSign1", "dbcControlNo", "dbcControlNo2",
-                     "dbcProductivity", "dbcStatCount", "dbcPostDescPrefix", "dbcPostDesc", "dbcPostDescSuffix",
-                     "dbcQualifierField1"} +
+         QStringList{"dbcJournalNo",      "dbcAcctgDate",      "dbcDocType",   "dbcReferNoPrefix",  "dbcReferNo",
+                     "dbcReferNoSuffix",  "dbcJrnlDescPrefix", "dbcJrnlDesc",  "dbcJrnlDescSuffix", "dbcM13Flag",
+                     "dbcTargetCo",       "dbcAccountNo",      "dbcAccrual",   "dbcSign1",          "dbcControlNo",
+                     "dbcControlNo2",     "dbcProductivity",   "dbcStatCount", "dbcPostDescPrefix", "dbcPostDesc",
+                     "dbcPostDescSuffix", "dbcQualifierField1"} +
              amounts},
         // A general-journal R&R company: no P.O. number, bank code or vendor number.
         {aiRR, TDms::Rr,
-         QStringList{"dbcAcctgDate", "dbcReferNoPrefix", "dbcReferNo", "dbcReferNoSuffix", "dbcAccountNo",
-                     "dbcAllocID", "dbcAccrual", "dbcSign1", "dbcControlNo", "dbcPostDescPrefix", "dbcPostDesc",
-                     "dbcPostDescSuffix", "dbcQualifierField1"} +
+         QStringList{"dbcAcctgDate", "dbcReferNoPrefix", "dbcReferNo", "dbcReferNoSuffix", "dbcAccountNo", "dbcAllocID",
+                     "dbcAccrual", "dbcSign1", "dbcControlNo", "dbcPostDescPrefix", "dbcPostDesc", "dbcPostDescSuffix",
+                     "dbcQualifierField1"} +
              amounts},
     };
     for (const Walk& walk : walks) {
@@ -186,7 +185,8 @@ TEST(TemplateEditor, EnterWalksEveryOpenChoiceAndEscCloses)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             stops << QApplication::focusWidget()->objectName();
         }
-        EXPECT_EQ(stops.join(u' ').toStdString(), walk.stops.join(u' ').toStdString()) << editor.windowTitle().toStdString();
+        EXPECT_EQ(stops.join(u' ').toStdString(), walk.stops.join(u' ').toStdString())
+            << editor.windowTitle().toStdString();
         EXPECT_EQ(x.data.Rows(TdmdAI::AIPostTmpltDtl).size(), 1) << "Enter added a line";
         x.dialogs.QueueAnswer(mrNo, kyx::ai::kContinueEntering);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
