@@ -215,26 +215,88 @@ TEST(Options, TheStationGridTakesANewStationInCapitals)
     EXPECT_EQ(stored.last(), QStringLiteral("FRONT DESK/FD000002"));
 }
 
+// Walks a window with Enter alone from the control named `from`, until a button has the focus (or the focus comes
+// back to a control it stopped on): the controls the focus stops on, in order.
+QStringList EnterWalk(QWidget* w, const QString& from)
+{
+    Focus(w->findChild<QWidget*>(from));
+    QStringList stops;
+    for (int guard = 0; guard < 60; ++guard) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr || focus->window() != w || qobject_cast<QPushButton*>(focus))
+            break;
+        Key(focus, Qt::Key_Return);
+        const QString stop =
+            QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("(none)");
+        const bool again = stops.contains(stop) || stop == from; // the focus stood still or went round
+        stops << stop;
+        if (again)
+            break;
+    }
+    return stops;
+}
+
+// Esc on the control that has the focus, else on the window.
+void Escape(QWidget* w)
+{
+    Key(QApplication::focusWidget() && QApplication::focusWidget()->window() == w ? QApplication::focusWidget() : w,
+        Qt::Key_Escape);
+}
+
 // A fresh company's posting-template definitions, reached from the ADP page of the Options: the editor opens over
-// the shipped definitions and closes with OK, and again with Esc, without asking for anything.
-TEST(Options, TheShippedPostingDefinitionsCloseWithOkAndWithEsc)
+// the shipped definitions and closes with OK; the clerk then walks a definition with Enter alone, every open field
+// in turn up to "&Add", and Esc closes the editor, without asking for anything and without a new definition. With
+// the day's access code the ADP template opens, Enter walks its header and line the same way, and Esc asks only
+// about the required choices left.
+TEST(Options, TheShippedPostingDefinitionsWalkWithEnterAndCloseWithOkAndWithEsc)
 {
     Workstation ws;
-    QStringList closed;
-    const auto closeWith = [&closed](bool ok) {
-        return [&closed, ok](QWidget* w) {
+    const QByteArray key = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    {
+        QDir().mkpath(ws.DataRoot());
+        QFile ini(ws.DataRoot() + QStringLiteral("/XOCONFIG.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[APPLICATION]\r\nSupportKey=" + key.toHex() + "\r\n");
+    }
+    const QString code = QStringLiteral("%1").arg(*AccessCodeOfDay(key, QDate(2026, 12, 14), TAccessVariant::Standard),
+                                                  8, 10, QLatin1Char('0'));
+    QStringList closed, definitionStops, templateStops;
+    int definitionsListed = -1, linesListed = -1;
+    const auto note = [&closed](QWidget* w, const QString& how) {
+        closed << how + (w->isVisible() ? QStringLiteral(" (still open)") : QString());
+    };
+    const int exitCode = ws.Run([&](TfrmParent& main) {
+        ws.Modals().Expect(QStringLiteral("frmAIPostTmpltDef"), {}, [&](QWidget* w) {
             auto* grid = w->findChild<QTableWidget*>(QStringLiteral("dbgPostTmpltDefLines"));
             EXPECT_TRUE(grid != nullptr && grid->rowCount() > 10) << "the shipped definitions are listed";
-            if (ok)
-                Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
-            else
-                Key(w, Qt::Key_Escape);
-            closed << (ok ? QStringLiteral("OK") : QStringLiteral("Esc")) + (w->isVisible() ? QStringLiteral(" (still open)") : QString());
-        };
-    };
-    const int code = ws.Run([&](TfrmParent& main) {
-        ws.Modals().Expect(QStringLiteral("frmAIPostTmpltDef"), {}, closeWith(true));
-        ws.Modals().Expect(QStringLiteral("frmAIPostTmpltDef"), {}, closeWith(false));
+            Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
+            note(w, QStringLiteral("OK"));
+        });
+        ws.Modals().Expect(QStringLiteral("frmAIPostTmpltDef"), {}, [&](QWidget* w) {
+            auto* grid = w->findChild<QTableWidget*>(QStringLiteral("dbgPostTmpltDefLines"));
+            definitionsListed = grid->rowCount();
+            const QList<QTableWidgetItem*> found = grid->findItems(QStringLiteral("Fees Account"), Qt::MatchExactly);
+            ASSERT_FALSE(found.isEmpty()) << "the shipped account definition is listed";
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(found.first()).center());
+            definitionStops = EnterWalk(w, QStringLiteral("cbDefTmpltUse"));
+            Shot(w, QStringLiteral("options-6-definition-walked"));
+            Escape(w);
+            note(w, QStringLiteral("Esc"));
+        });
+        ws.Modals().Expect(QStringLiteral("TPasswordDialogForm"), {}, [code](QWidget* w) {
+            Type(w->findChild<QWidget*>(QStringLiteral("Password")), code, false);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        ws.Modals().Expect(QStringLiteral("frmAdpAIPostTmplt"), {}, [&](QWidget* w) {
+            linesListed = w->findChild<QTableWidget*>(QStringLiteral("dbgDetailLines"))->rowCount();
+            templateStops = EnterWalk(w, QStringLiteral("dbcSourceCo"));
+            Shot(w, QStringLiteral("options-7-adp-template-walked"));
+            Escape(w);
+            note(w, QStringLiteral("Esc"));
+        });
+        ws.Modals().Expect({}, QStringLiteral("Required fields have not been entered, continue entering?"),
+                           Press(QStringLiteral("No")));
         ws.Modals().Expect(QStringLiteral("frmOptions"), {}, [](QWidget* w) {
             Click(w->findChild<QRadioButton*>(QStringLiteral("rbAcctInterface1")));
             QTest::qWait(100);
@@ -243,15 +305,33 @@ TEST(Options, TheShippedPostingDefinitionsCloseWithOkAndWithEsc)
                 Click(Find<QPushButton>(QStringLiteral("btnUpdate")));
                 QTest::qWait(100);
             }
+            Click(Find<QRadioButton>(QStringLiteral("rbTemplate")));
+            Click(Find<QPushButton>(QStringLiteral("btnUpdate")));
+            QTest::qWait(100);
             Click(w->findChild<QPushButton*>(QStringLiteral("btnCancel")));
         });
         OptionsAction(main)->trigger();
         QTest::qWait(100);
     });
-    EXPECT_EQ(code, TProgramBlock::kExitOk);
-    EXPECT_EQ(closed, (QStringList{QStringLiteral("OK"), QStringLiteral("Esc")}));
+    EXPECT_EQ(exitCode, TProgramBlock::kExitOk);
+    std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    EXPECT_EQ(closed, (QStringList{QStringLiteral("OK"), QStringLiteral("Esc"), QStringLiteral("Esc")}));
+    EXPECT_EQ(definitionStops.join(u' ').toStdString(),
+              "dbeDefDisplayDesc dbcDefRecSrc dbeDefOutputValue dbeDefCharacteristics btnAdd");
     EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("All required fields must be entered.")), 0);
     EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
+    const QString company = ws.DatabaseWith(QStringLiteral("AIPostTmpltDef"));
+    ASSERT_FALSE(company.isEmpty()) << "the company has its definitions";
+    EXPECT_EQ(Rows(company, QStringLiteral("SELECT SeqNo FROM AIPostTmpltDef")).size(), definitionsListed)
+        << "the walk added no definition";
+    // The template's header first, then its line, the amounts list among them, and "&Add" last.
+    EXPECT_EQ(templateStops.join(u' ').toStdString(),
+              "dbcJournalNo dbcAcctgDate dbcDocType dbcReferNoPrefix dbcReferNo dbcReferNoSuffix dbcJrnlDescPrefix "
+              "dbcJrnlDesc dbcJrnlDescSuffix dbcM13Flag dbcTargetCo dbcAccountNo dbcAccrual dbcSign1 dbcControlNo "
+              "dbcControlNo2 dbcProductivity dbcStatCount dbcPostDescPrefix dbcPostDesc dbcPostDescSuffix "
+              "dbcQualifierField1 ckbAmount1 dbcSign2 dbcSign3 dbcSign4 dbcSign5 btnAdd");
+    EXPECT_EQ(Rows(company, QStringLiteral("SELECT rowid FROM AIPostTmpltDtl")).size(), linesListed)
+        << "the walk added no line";
 }
 
 } // namespace

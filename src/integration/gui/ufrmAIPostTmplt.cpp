@@ -5,7 +5,6 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -71,27 +70,61 @@ QString Col(const QString& name, int n)
     return name + QString::number(n + 1);
 }
 
+// Label-and-choice pairs side by side in a group.
+constexpr int kPlacesInARow = 3;
+
+// Lays a group's label-and-choice pairs left to right, a given number to a row, in the order they are made (which
+// is the order Enter and Tab take); a framed choice (prefix, choice, suffix) takes two places and starts a new row
+// when fewer are left.
+class TChoiceFlow
+{
+public:
+    TChoiceFlow(QGridLayout* grid, int places) : m_grid(grid), m_places(places)
+    {
+        // The choices take the room the labels leave.
+        for (int p = 0; p < places; ++p)
+            grid->setColumnStretch(2 * p + 1, 1);
+    }
+    void Add(QLabel* label, QWidget* field, int span)
+    {
+        if (m_place + span > m_places) {
+            ++m_row;
+            m_place = 0;
+        }
+        m_grid->addWidget(label, m_row, 2 * m_place);
+        m_grid->addWidget(field, m_row, 2 * m_place + 1, 1, 2 * span - 1);
+        m_place += span;
+    }
+
+private:
+    QGridLayout* m_grid;
+    int m_places;
+    int m_row = 0;
+    int m_place = 0;
+};
+
 } // namespace
 
-TfrmAIPostTmplt::TfrmAIPostTmplt(TdmdAI& dmd, TDms dms, QWidget* parent) : QDialog(parent), m_data(dmd), m_dms(dms)
+TfrmAIPostTmplt::TfrmAIPostTmplt(TdmdAI& dmd, TDms dms, QWidget* parent)
+    : TCustomDialogForm(parent), m_data(dmd), m_dms(dms)
 {
     const bool adp = dms == TDms::Adp;
     setObjectName(adp ? QStringLiteral("frmAdpAIPostTmplt") : QStringLiteral("frmRrAIPostTmplt"));
     setWindowTitle(adp ? QStringLiteral("Define ADP Posting Template") : QStringLiteral("Define R&R Posting Template"));
     BuildLinesGrid(adp);
     auto* headerGroup = new QGroupBox(QStringLiteral("Header"));
-    auto* headerForm = new QFormLayout(headerGroup);
+    auto* headerGrid = new QGridLayout(headerGroup);
     auto* detailGroup = new QGroupBox(QStringLiteral("Detail Line"));
-    auto* detailForm = new QFormLayout;
+    auto* detailGrid = new QGridLayout;
     auto* amountsGroup = new QGroupBox(QStringLiteral("Additional Posting Amounts"));
     auto* amountsGrid = new QGridLayout(amountsGroup);
     ckbAmount1 = new QListWidget;
     ckbAmount1->setObjectName(QStringLiteral("ckbAmount1"));
     ckbAmount1->setToolTip(QStringLiteral("Select all amounts that apply to this posting line."));
     connect(ckbAmount1, &QListWidget::itemChanged, this, [this] { StoreAmount1(); });
-    BuildControls(headerForm, detailForm, amountsGrid);
+    BuildControls(headerGrid, detailGrid, amountsGrid);
     BuildButtons();
-    LayDetail(detailGroup, detailForm, amountsGroup);
+    LayDetail(detailGroup, detailGrid, amountsGroup);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
     bottom->addWidget(btnOK);
@@ -100,7 +133,9 @@ TfrmAIPostTmplt::TfrmAIPostTmplt(TdmdAI& dmd, TDms dms, QWidget* parent) : QDial
     layout->addWidget(headerGroup);
     layout->addWidget(detailGroup);
     layout->addLayout(bottom);
-    resize(1100, 820);
+    // Small enough for a 1024 x 768 screen, its title bar and a panel.
+    resize(1000, 700);
+    SetEnterAsTab(true);
 
     m_definitions = m_data.Rows(TdmdAI::AIPostTmpltDef);
     FillChoices();
@@ -140,13 +175,18 @@ void TfrmAIPostTmplt::BuildButtons()
     connect(btnAdd, &QPushButton::clicked, this, [this] { Add(); });
     connect(btnDelete, &QPushButton::clicked, this, [this] { Delete(); });
     connect(btnOK, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    // Enter presses a button only once the clerk has moved to it; the choices pass Enter on to the next control.
+    for (QPushButton* button : {btnAdd, btnDelete, btnOK})
+        button->setProperty("kyxWantsEnter", true);
 }
 
 // The detail line's fields beside its amounts, the additional amounts below, then Add and Delete.
-void TfrmAIPostTmplt::LayDetail(QGroupBox* group, QFormLayout* fields, QGroupBox* amounts)
+void TfrmAIPostTmplt::LayDetail(QGroupBox* group, QGridLayout* fields, QGroupBox* amounts)
 {
+    // The list is as tall as the fields beside it (it scrolls when longer): the room left goes to the lines' grid.
+    ckbAmount1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     auto* columns = new QHBoxLayout;
-    columns->addLayout(fields, 2);
+    columns->addLayout(fields, 3);
     columns->addWidget(ckbAmount1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnAdd);
@@ -162,16 +202,39 @@ QComboBox* TfrmAIPostTmplt::MakeCombo(const QString& column, const QString& labe
 {
     auto* box = new QComboBox;
     box->setObjectName(QStringLiteral("dbc") + column);
+    // The box may be narrower than its longest description: the open list is as wide as that (FillChoices).
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(6);
     m_boxes.insert(column, box);
     m_labels.insert(column, new QLabel(label));
     connect(box, &QComboBox::activated, this, [this, column] { Store(column); });
     return box;
 }
 
-void TfrmAIPostTmplt::BuildControls(QFormLayout* header, QFormLayout* detail, QGridLayout* amounts)
+// The choice between its prefix and its suffix, each with its label.
+QWidget* TfrmAIPostTmplt::FramedChoice(const QString& column, QComboBox* box, bool isHeader)
+{
+    auto* frame = new QWidget;
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (const char* side : {"Prefix", "Suffix"}) {
+        const QString sideColumn = column + QLatin1String(side);
+        QComboBox* sideBox = MakeCombo(sideColumn, QLatin1String(side));
+        if (isHeader)
+            m_headerColumns << sideColumn;
+        row->addWidget(m_labels.value(sideColumn));
+        row->addWidget(sideBox, 1);
+        if (QLatin1String(side) == QLatin1String("Prefix"))
+            row->addWidget(box, 1);
+    }
+    return frame;
+}
+
+void TfrmAIPostTmplt::BuildControls(QGridLayout* header, QGridLayout* detail, QGridLayout* amounts)
 {
     const bool adp = m_dms == TDms::Adp;
-    const auto addRows = [this, adp](QFormLayout* form, const auto& controls, bool isHeader) {
+    const auto addRows = [this, adp](QGridLayout* grid, const auto& controls, bool isHeader) {
+        TChoiceFlow flow(grid, kPlacesInARow);
         for (const TControl& c : controls) {
             const char* label = adp ? c.adp : c.rr;
             if (label == nullptr)
@@ -181,21 +244,10 @@ void TfrmAIPostTmplt::BuildControls(QFormLayout* header, QFormLayout* detail, QG
             if (isHeader)
                 m_headerColumns << column;
             if (!Framed(column)) {
-                form->addRow(m_labels.value(column), box);
+                flow.Add(m_labels.value(column), box, 1);
                 continue;
             }
-            auto* row = new QHBoxLayout;
-            for (const char* side : {"Prefix", "Suffix"}) {
-                const QString sideColumn = column + QLatin1String(side);
-                QComboBox* sideBox = MakeCombo(sideColumn, QLatin1String(side));
-                if (isHeader)
-                    m_headerColumns << sideColumn;
-                row->addWidget(m_labels.value(sideColumn));
-                row->addWidget(sideBox, 1);
-                if (QLatin1String(side) == QLatin1String("Prefix"))
-                    row->addWidget(box, 1);
-            }
-            form->addRow(m_labels.value(column), row);
+            flow.Add(m_labels.value(column), FramedChoice(column, box, isHeader), 2);
         }
     };
     addRows(header, kHeader, true);
@@ -205,6 +257,7 @@ void TfrmAIPostTmplt::BuildControls(QFormLayout* header, QFormLayout* detail, QG
             QComboBox* box = MakeCombo(Col(QLatin1String(kAmountColumns[c]), n), QLatin1String(kAmountLabels[c]));
             amounts->addWidget(m_labels.value(Col(QLatin1String(kAmountColumns[c]), n)), n - 1, 2 * c);
             amounts->addWidget(box, n - 1, 2 * c + 1);
+            amounts->setColumnStretch(2 * c + 1, 1);
         }
 }
 
@@ -466,7 +519,7 @@ void TfrmAIPostTmplt::done(int result)
     if (!Missing().isEmpty() && MessageDlg(kContinueEntering, mtConfirmation, mbYesNo) == mrYes)
         return;
     Restamp();
-    QDialog::done(result);
+    TCustomDialogForm::done(result);
 }
 
 void EditPostingTemplates(TdmdAI& data, TDms dms, QWidget* parent)

@@ -3,14 +3,15 @@
 // the posting template. Every element control is a choice of definitions (code = SeqNo, shown text = the
 // description); each choice is stored as it is made, what it clears with it. The controls open and turn yellow
 // by the template rules; a changed header or detail table is re-stamped on Add, Delete and closing.
+// A window of the program's own kind: Enter moves to the next control and presses only a button that has the
+// focus, so a choice left with Enter never adds a line.
+#include "framework/gui/uCustomDialog.h"
 #include "integration/AIPostTmpltRules.h"
 #include "integration/udmdAI.h"
 
-#include <QDialog>
 #include <QHash>
 
 class QComboBox;
-class QFormLayout;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -18,7 +19,7 @@ class QListWidget;
 class QPushButton;
 class QTableWidget;
 
-class TfrmAIPostTmplt : public QDialog
+class TfrmAIPostTmplt : public TCustomDialogForm
 {
 public:
     TfrmAIPostTmplt(TdmdAI& data, kyx::ai::TDms dms, QWidget* parent = nullptr);
@@ -39,9 +40,10 @@ protected:
 private:
     void BuildLinesGrid(bool adp);
     void BuildButtons();
-    void LayDetail(QGroupBox* group, QFormLayout* fields, QGroupBox* amounts);
-    void BuildControls(QFormLayout* header, QFormLayout* detail, QGridLayout* amounts);
+    void LayDetail(QGroupBox* group, QGridLayout* fields, QGroupBox* amounts);
+    void BuildControls(QGridLayout* header, QGridLayout* detail, QGridLayout* amounts);
     QComboBox* MakeCombo(const QString& column, const QString& label);
+    QWidget* FramedChoice(const QString& column, QComboBox* box, bool isHeader);
     void FillChoices();
     void ReadRows(qint64 selectLine);
     void ShowRows();

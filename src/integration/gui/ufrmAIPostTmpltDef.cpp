@@ -90,7 +90,7 @@ protected:
 
 } // namespace
 
-TfrmAIPostTmpltDef::TfrmAIPostTmpltDef(TdmdAI& dmd, QWidget* parent) : QDialog(parent), m_data(dmd)
+TfrmAIPostTmpltDef::TfrmAIPostTmpltDef(TdmdAI& dmd, QWidget* parent) : TCustomDialogForm(parent), m_data(dmd)
 {
     setObjectName(QStringLiteral("frmAIPostTmpltDef"));
     setWindowTitle(QStringLiteral("Define Posting Template Definition"));
@@ -104,6 +104,7 @@ TfrmAIPostTmpltDef::TfrmAIPostTmpltDef(TdmdAI& dmd, QWidget* parent) : QDialog(p
     layout->addWidget(group);
     layout->addLayout(buttons);
     resize(900, 640);
+    SetEnterAsTab(true);
     ReadRows(0);
     m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
                            [this](QWidget* from, QWidget* to) { FocusMoved(from, to); });
@@ -131,6 +132,8 @@ void TfrmAIPostTmpltDef::FocusMoved(QWidget* from, QWidget* to)
         return;
     if (grpDefinition->isAncestorOf(from) && !grpDefinition->isAncestorOf(to))
         Checkpoint();
+    else if (to == dbeDefOutputValue)
+        OutputEntered();
 }
 
 void TfrmAIPostTmpltDef::BuildGrid()
@@ -228,6 +231,12 @@ void TfrmAIPostTmpltDef::RecordSourceLeft()
     }
 }
 
+void TfrmAIPostTmpltDef::OutputEntered()
+{
+    if (const std::optional<QString> out = OutputFromDescription(Current()))
+        Store(QStringLiteral("ConstantText"), *out);
+}
+
 QHBoxLayout* TfrmAIPostTmpltDef::BuildButtons()
 {
     btnAdd = new QPushButton(QStringLiteral("&Add"));
@@ -241,6 +250,9 @@ QHBoxLayout* TfrmAIPostTmpltDef::BuildButtons()
     connect(btnAdd, &QPushButton::clicked, this, [this] { Add(); });
     connect(btnDelete, &QPushButton::clicked, this, [this] { Delete(); });
     connect(btnOK, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    // Enter presses a button only once the clerk has moved to it; the fields pass Enter on to the next control.
+    for (QPushButton* button : {btnAdd, btnDelete, btnOK})
+        button->setProperty("kyxWantsEnter", true);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnAdd);
     buttons->addWidget(btnDelete);
@@ -411,7 +423,7 @@ void TfrmAIPostTmpltDef::Delete()
 void TfrmAIPostTmpltDef::done(int result)
 {
     if (Checkpoint())
-        QDialog::done(result);
+        TCustomDialogForm::done(result);
 }
 
 void EditPostingTemplateDefinitions(TdmdAI& data, QWidget* parent)

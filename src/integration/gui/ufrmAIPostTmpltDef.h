@@ -3,10 +3,12 @@
 // the current one's fields below it. Each field is stored as it is left; the controls open and turn yellow by
 // the definition rules; a protected definition cannot be changed. Leaving the definition, entering "&Add",
 // "&OK" and closing refuse a definition that misses a required field and otherwise re-stamp a changed table.
+// A window of the program's own kind: Enter moves to the next control and presses only a button that has the
+// focus, so a field left with Enter never adds a definition.
+#include "framework/gui/uCustomDialog.h"
 #include "integration/AIPostTmpltRules.h"
 #include "integration/udmdAI.h"
 
-#include <QDialog>
 #include <array>
 
 class QComboBox;
@@ -17,7 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
-class TfrmAIPostTmpltDef : public QDialog
+class TfrmAIPostTmpltDef : public TCustomDialogForm
 {
 public:
     explicit TfrmAIPostTmpltDef(TdmdAI& data, QWidget* parent = nullptr);
@@ -45,6 +47,8 @@ private:
     void WatchComboKeys();
     void FocusMoved(QWidget* from, QWidget* to);
     void RecordSourceLeft();
+    // An empty output value that is entered takes the description, as leaving the description gives it.
+    void OutputEntered();
     QHBoxLayout* BuildButtons();
     void ReadRows(qint64 select);
     void ShowCurrent();

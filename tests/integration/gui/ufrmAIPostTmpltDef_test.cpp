@@ -3,17 +3,18 @@
 #include "integration/AcctFixture.h"
 #include "integration/gui/ufrmAIPostTmpltDef.h"
 #include "platform/ui/DialogService.h"
+#include "support/GuiTestSupport.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <functional>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace
@@ -195,6 +196,93 @@ TEST(DefinitionsEditor, LeavingAChangedDefinitionRestampsAndAMissingFieldStopsAd
     x.dialogs.QueueAnswer(mrOk, kyx::ai::kRequiredMissing);
     QTest::keyClick(&editor, Qt::Key_Escape);
     EXPECT_TRUE(editor.isVisible()) << "the editor stays open while a required field is missing";
+}
+
+// The clerk walks a definition with Enter alone: every open field in turn, then "&Add" gets the focus without
+// being pressed; Esc then closes the editor without a word and the table keeps its rows.
+TEST(DefinitionsEditor, EnterWalksEveryOpenFieldOfADefinitionAndEscCloses)
+{
+    struct Walk {
+        const char* description;
+        QStringList stops;
+    };
+    const Walk walks[] = {
+        {"Total Fees", // an amount the host record gives: no output value of its own
+         {"dbeDefDisplayDesc", "dbcDefRecSrc", "dbeDefFieldNo", "dbcDefStartPos", "dbcDefEndPos", "dbcDefDataFormat",
+          "dbeDefCharacteristics", "btnAdd"}},
+        {"Fees Account", // a constant: no record field, positions or format
+         {"dbeDefDisplayDesc", "dbcDefRecSrc", "dbeDefOutputValue", "dbeDefCharacteristics", "btnAdd"}},
+    };
+    for (const Walk& walk : walks) {
+        EditorFixture x;
+        const int rows = x.count();
+        TfrmAIPostTmpltDef editor(x.data);
+        ASSERT_TRUE(EditorFixture::Select(editor, [&walk](const auto& d) {
+            return d.displayDescription == QLatin1String(walk.description);
+        })) << walk.description;
+        guitest::ShowActive(editor);
+        guitest::Focus(editor.cbDefTmpltUse);
+        QStringList stops;
+        for (int n = 0; n < walk.stops.size() && QApplication::focusWidget() != nullptr; ++n) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            stops << QApplication::focusWidget()->objectName();
+        }
+        EXPECT_EQ(stops.join(u' ').toStdString(), walk.stops.join(u' ').toStdString()) << walk.description;
+        EXPECT_EQ(x.count(), rows) << "Enter added a definition";
+        EXPECT_EQ(editor.Current().displayDescription, QLatin1String(walk.description));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(editor.isVisible()) << walk.description;
+        EXPECT_EQ(editor.result(), QDialog::Rejected);
+        EXPECT_TRUE(x.dialogs.Shown().isEmpty()) << x.dialogs.Shown().first().text.toStdString();
+        EXPECT_EQ(x.count(), rows);
+    }
+}
+
+// Enter on a button the clerk has moved to presses it: "&OK" closes the editor.
+TEST(DefinitionsEditor, EnterOnAButtonMovedToPressesIt)
+{
+    EditorFixture x;
+    TfrmAIPostTmpltDef editor(x.data);
+    ASSERT_TRUE(EditorFixture::Select(
+        editor, [](const auto& d) { return d.displayDescription == QLatin1String("Fees Account"); }));
+    guitest::ShowActive(editor);
+    guitest::Focus(editor.btnOK);
+    QTest::keyClick(editor.btnOK, Qt::Key_Return);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+}
+
+// Entering an empty output value of a definition without a record source gives it the description, an amount's
+// as a number; a value of its own is kept.
+TEST(DefinitionsEditor, EnteringAnEmptyOutputValueTakesTheDescription)
+{
+    struct Case {
+        const char* type;
+        const char* description;
+        const char* output;
+        const char* expected;
+    };
+    const Case cases[] = {{"Misc", "Stock Sale", "", "Stock Sale"},
+                          {"Amount", "12.5-", "", "-12.50"},
+                          {"Misc", "Own Value", "Kept", "Kept"}};
+    EditorFixture x;
+    for (const Case& c : cases)
+        x.data.Append(TdmdAI::AIPostTmpltDef, {{QStringLiteral("ElementType"), QLatin1String(c.type)},
+                                               {QStringLiteral("DisplayDescription"), QLatin1String(c.description)},
+                                               {QStringLiteral("RecSourceID"), QStringLiteral("0")},
+                                               {QStringLiteral("ConstantText"), QLatin1String(c.output)}});
+    TfrmAIPostTmpltDef editor(x.data);
+    guitest::ShowActive(editor);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(EditorFixture::Select(
+            editor, [&c](const auto& d) { return d.displayDescription == QLatin1String(c.description); }));
+        guitest::Focus(editor.dbgPostTmpltDefLines);
+        guitest::Focus(editor.dbeDefOutputValue);
+        EXPECT_EQ(editor.dbeDefOutputValue->text(), QLatin1String(c.expected)) << c.description;
+        EXPECT_EQ(editor.Current().constantText, QLatin1String(c.expected)) << c.description;
+    }
+    editor.dbgPostTmpltDefLines->setFocus();
+    EXPECT_TRUE(x.dialogs.Shown().isEmpty());
 }
 
 } // namespace

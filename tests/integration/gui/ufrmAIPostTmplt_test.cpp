@@ -4,15 +4,16 @@
 #include "integration/AcctFixture.h"
 #include "integration/gui/ufrmAIPostTmplt.h"
 #include "platform/ui/DialogService.h"
+#include "support/GuiTestSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <tuple>
 
 namespace
@@ -142,6 +143,75 @@ TEST(TemplateEditor, RrKeepsCashDisbursementBoxesAndTheInterCompanyChoiceToOneLi
     editor.SelectLine(0);
     EXPECT_FALSE(editor.Combo(QStringLiteral("AllocID"))->isEnabled()) << "another line";
     EXPECT_TRUE(editor.Combo(QStringLiteral("AccountNo"))->isEnabled());
+}
+
+// The clerk walks the template with Enter alone: every open choice of the header and of the line in turn, the
+// amount list among them, then "&Add" gets the focus without being pressed; Esc then asks about the required
+// choices left, and No closes. No line is added on the way.
+TEST(TemplateEditor, EnterWalksEveryOpenChoiceAndEscCloses)
+{
+    struct Walk {
+        int acctInterface;
+        TDms dms;
+        QStringList stops;
+    };
+    const QStringList amounts{"ckbAmount1", "dbcSign2", "dbcSign3", "dbcSign4", "dbcSign5", "btnAdd"};
+    const Walk walks[] = {
+        {aiADP, TDms::Adp,
+         QStringList{"dbcJournalNo",      "dbcAcctgDate",      "dbcDocType",   "dbcReferNoPrefix",  "dbcReferNo",
+                     "dbcReferNoSuffix",  "dbcJrnlDescPrefix", "dbcJrnlDesc",  "dbcJrnlDescSuffix", "dbcM13Flag",
+                     "dbcTargetCo",       "dbcAccountNo",      "dbcAccrual",   "dbcSign1",          "dbcControlNo",
+                     "dbcControlNo2",     "dbcProductivity",   "dbcStatCount", "dbcPostDescPrefix", "dbcPostDesc",
+                     "dbcPostDescSuffix", "dbcQualifierField1"} +
+             amounts},
+        // A general-journal R&R company: no P.O. number, bank code or vendor number.
+        {aiRR, TDms::Rr,
+         QStringList{"dbcAcctgDate", "dbcReferNoPrefix", "dbcReferNo", "dbcReferNoSuffix", "dbcAccountNo", "dbcAllocID",
+                     "dbcAccrual", "dbcSign1", "dbcControlNo", "dbcPostDescPrefix", "dbcPostDesc", "dbcPostDescSuffix",
+                     "dbcQualifierField1"} +
+             amounts},
+    };
+    for (const Walk& walk : walks) {
+        TemplateFixture x(walk.acctInterface);
+        if (walk.dms == TDms::Rr) {
+            x.data.Open(TdmdAI::RrAcctgIntrfc);
+            x.data.Append(TdmdAI::RrAcctgIntrfc, {{QStringLiteral("TransCode"), QStringLiteral("GEJ")}});
+        }
+        TfrmAIPostTmplt editor(x.data, walk.dms);
+        guitest::ShowActive(editor);
+        guitest::Focus(editor.Combo(QStringLiteral("SourceCo")));
+        QStringList stops;
+        for (int n = 0; n < walk.stops.size() && QApplication::focusWidget() != nullptr; ++n) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            stops << QApplication::focusWidget()->objectName();
+        }
+        EXPECT_EQ(stops.join(u' ').toStdString(), walk.stops.join(u' ').toStdString())
+            << editor.windowTitle().toStdString();
+        EXPECT_EQ(x.data.Rows(TdmdAI::AIPostTmpltDtl).size(), 1) << "Enter added a line";
+        x.dialogs.QueueAnswer(mrNo, kyx::ai::kContinueEntering);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(editor.isVisible());
+        EXPECT_EQ(x.dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(x.dialogs.Shown().size(), 1);
+    }
+}
+
+// Both editors, their "&OK" included, fit a 1024 x 768 screen with room for the title bar.
+TEST(TemplateEditor, FitsASmallScreen)
+{
+    for (const auto& [acctInterface, dms] : {std::pair{aiADP, TDms::Adp}, std::pair{aiRR, TDms::Rr}}) {
+        TemplateFixture x(acctInterface);
+        TfrmAIPostTmplt editor(x.data, dms);
+        guitest::ShowActive(editor);
+        const QSize room(1024, 768 - 40);
+        EXPECT_LE(editor.width(), room.width()) << editor.windowTitle().toStdString();
+        EXPECT_LE(editor.height(), room.height()) << editor.windowTitle().toStdString();
+        EXPECT_LE(editor.minimumSizeHint().height(), room.height()) << editor.windowTitle().toStdString();
+        const QRect ok(editor.btnOK->mapTo(&editor, QPoint()), editor.btnOK->size());
+        EXPECT_TRUE(editor.rect().contains(ok)) << "OK lies inside the window";
+        x.dialogs.QueueAnswer(mrNo, kyx::ai::kContinueEntering);
+        editor.btnOK->click();
+    }
 }
 
 } // namespace
