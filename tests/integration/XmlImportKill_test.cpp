@@ -3,6 +3,7 @@
 // many deals.
 #include "ImportFixture.h"
 #include "XmlRoadFiles.h"
+#include "support/ServerTestDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -53,6 +54,10 @@ protected:
         runner.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/kyx_xml_import_runner"));
         runner.setArguments({company, tbls, importDir, settings.ImportXMLFile, settings.ImportXSLTFile});
         runner.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& setting : ServerTestDatabaseEnvironment())
+            environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+        runner.setProcessEnvironment(environment);
         runner.start();
         ASSERT_TRUE(runner.waitForStarted(10000));
         QElapsedTimer limit;

@@ -4,10 +4,12 @@
 #include "Lib/encryption/CDVEncBase.h"
 #include "integration/udmdImport.h"
 #include "platform/db/Session.h"
+#include "platform/db/pg/PgEngine.h"
 #include "processing/records/udmProcess.h"
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -19,7 +21,19 @@ int main(int argc, char** argv)
                    stderr);
         return 2;
     }
-    kyx::db::Session session;
+    // On the server when the test runs there: its database, as the test names it in the environment.
+    const QString database = qEnvironmentVariable("KYX_TEST_PG_DATABASE");
+    std::unique_ptr<kyx::db::Session> server;
+    if (!database.isEmpty()) {
+        kyx::db::PgConnectionOptions o;
+        o.Host = qEnvironmentVariable("KYX_TEST_PG_HOST");
+        o.Port = qEnvironmentVariableIntValue("KYX_TEST_PG_PORT");
+        o.User = qEnvironmentVariable("KYX_TEST_PG_USER");
+        o.Database = database;
+        server = std::make_unique<kyx::db::Session>(std::make_unique<kyx::db::PgEngine>(o));
+    }
+    kyx::db::Session embedded;
+    kyx::db::Session& session = server ? *server : embedded;
     session.SetBusyTimeout(10000);
     session.OpenDatabase(kyx::db::Session::dbCompany, args[1]);
     session.OpenDatabase(kyx::db::Session::dbTbls, args[2]);
