@@ -331,9 +331,9 @@ bool TdmdParent::overnight()
         QStringList names;
         for (const auto& [name, id] : app->Company()->GetCompanyNames())
             names << name;
+        // The pass stores its outcome as it ends; the dialog then waits for the clerk.
         outcome = RunOvernightDialog(pass, names, TOvernight::HostStepEnabled(settings.Station), log,
                                      m_mainWindow.Get());
-        StoreOvernightOutcome(*app, outcome);
     } catch (const std::exception& e) {
         app->LogError(QString::fromUtf8(e.what()), QStringLiteral("Overnight"));
         outcome = {};

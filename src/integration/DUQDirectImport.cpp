@@ -2,6 +2,7 @@
 
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
+#include "platform/db/Transaction.h"
 #include "processing/host/PeerMessages.h"
 #include "processing/webservice/upmAuthenticationWS.h"
 
@@ -117,6 +118,9 @@ bool TDUQDirectImport::StageLine(const QString& line, int n, int total)
         if (column.compare(QLatin1String("Control"), Qt::CaseInsensitive) == 0)
             control = value.trimmed();
     try {
+        // The staged row's id is drawn and written under one write lock, and the row replaces its earlier one
+        // whole or not at all.
+        kyx::db::Transaction tx(m_session, QStringLiteral("Direct import staging"));
         // A deal requested again replaces its earlier staged row.
         while (!control.isEmpty() && m_staging.Locate(QStringLiteral("Control"), control))
             m_staging.Delete();
@@ -125,6 +129,7 @@ bool TDUQDirectImport::StageLine(const QString& line, int n, int total)
         DUQImportBeforePost(m_staging);
         control = m_staging.FieldByName(QStringLiteral("Control"))->AsString().trimmed();
         m_staging.Post();
+        tx.Commit();
         StagedControls << control;
         return true;
     } catch (const std::exception& e) {

@@ -231,8 +231,9 @@ void TXMLImport::DeleteOldControl(const QString& control)
 bool TXMLImport::UpdateImportRecord(const TRegtPairs& pairs)
 {
     m_control = ControlOf(pairs);
-    if (m_setup.dialogSetting)
-        DeleteOldControl(m_control);
+    // One staged row per control: the copy into the registrations takes one row of a control, so a second one
+    // would only come back at a later pick as the same deal again.
+    DeleteOldControl(m_control);
     m_table.Append();
     for (const auto& [name, value] : pairs) {
         try {

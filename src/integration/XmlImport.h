@@ -6,7 +6,8 @@
 // memory.
 //
 // A file is whole when every one of its deals was staged; the caller deletes only a whole file and keeps any
-// other in the folder "Failed" of the import folder.
+// other in the folder "Failed" of the import folder. A deal staged again replaces its staged row: a file read
+// again (after an import ended before the file was deleted) stages each of its deals once.
 #include "integration/XmlTransform.h"
 
 #include <QByteArray>
@@ -26,7 +27,6 @@ struct TXmlImportSetup {
     QString importDir;  // "ImportDir", ending with "/"
     QString stateCode;  // the state of the build: which column takes the company id
     bool logging = false;       // "ImportXMLLogging"
-    bool dialogSetting = false; // "ImportDialogSetting": a control staged again replaces the staged row
     bool encrypted = false;     // the DMS files are scrambled
     int companyId = 0;
     QByteArray adpKey;          // "AdpFileKey"

@@ -39,7 +39,7 @@ bool TdmdImport::StageDirectRequest(const TDirectImportRequest& request, const T
     TDUQDirectImport direct(*tblRegtImport, DbSession(), params, parser, flags, s.OdometerStatus);
     direct.OnUpdateImportProgress = std::move(progress);
     direct.WebServices = WebServices;
-    direct.NextReg = [this] { return NumberSource() != nullptr ? NumberSource()->NextReg() : 0; };
+    direct.NextReg = [this] { return NumberSource() != nullptr ? NumberSource()->NextStagedReg() : 0; };
     direct.Log = [this](const QString& line) { Log(line); };
     direct.Inform = [](const QString& text) { MessageDlg(text, mtInformation, mbOK); };
     const bool ok = direct.PerformDUQImport();

@@ -124,7 +124,6 @@ int TdmdImport::ImportXML()
     LastImported.clear();
     const TImportSettings& s = Settings();
     TXmlImportSetup setup{s.ImportXMLFile, s.ImportXSLTFile, s.ImportDir, s.StateCode, s.ImportXMLLogging,
-                          s.ImportDialogSetting,
                           s.ImportExtension.compare(QLatin1String("REY"), Qt::CaseInsensitive) == 0 ||
                               (!s.ImportXMLFile.isEmpty() &&
                                s.ImportExtension.compare(QLatin1String("ADP"), Qt::CaseInsensitive) == 0),
@@ -135,7 +134,7 @@ int TdmdImport::ImportXML()
         TdmdXoqProcess* numbering = NumberSource();
         if (numbering == nullptr)
             return false;
-        row.FieldByName(QStringLiteral("Id"))->SetAsInteger(numbering->NextReg());
+        row.FieldByName(QStringLiteral("Id"))->SetAsInteger(numbering->NextStagedReg());
         return true;
     };
     if (!s.ProgramPath.isEmpty())

@@ -1,6 +1,7 @@
 // The XML road whole: a CSV DMS file through a map file and a small style sheet into RegtImport and on into
 // Regt; files that fail are kept; the overwrite question; the pick list's items.
 #include "ImportFixture.h"
+#include "XmlRoadFiles.h"
 #include "integration/StagedImport.h"
 #include "integration/XmlImport.h"
 #include "platform/ui/MsgDlgTypes.h"
@@ -13,14 +14,8 @@ using namespace kyxtest;
 namespace
 {
 
-const QByteArray kMap = "; the test DMS export\nFieldDelimiter=,\nHeaderLines=1\nField=Control\nField=Own1LastName\n"
-                        "Field=VehYear\nField=Lien1Amount\nField=Lien1Date\nField=VehVIN\nField=Nonsense\n";
-
-const QByteArray kStyle = R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
-<xsl:output method="xml" encoding="UTF-16"/>
-<xsl:template match="/"><DEALS><xsl:for-each select="Records/Record"><REGT><xsl:copy-of select="*"/></REGT></xsl:for-each></DEALS></xsl:template>
-</xsl:stylesheet>
-)";
+const QByteArray& kMap = kXmlRoadMap;
+const QByteArray& kStyle = kXmlRoadStyle;
 
 class XmlRoad : public ImportTest
 {

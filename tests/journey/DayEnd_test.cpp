@@ -2,8 +2,10 @@
 // done today stays in the current list.
 #include "JourneyDeal.h"
 #include "admin/session/AccessCode.h"
+#include "platform/ini/IniFile.h"
 #include "support/TestClock.h"
 
+#include <QDirIterator>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -155,6 +157,68 @@ TEST(DayEnd, BackupRestoreDailyPassAndRestartLoseNothing)
             EXPECT_EQ(Normal(row.value(QLatin1String(t.column)), t.kind), Normal(saved.value(QLatin1String(t.column)), t.kind))
                 << t.column;
     });
+    EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(QLatin1Char('\n')).toStdString();
+}
+
+// The day's archives the daily pass wrote, by name, over every company folder.
+QStringList DayArchives(Workstation& ws)
+{
+    QStringList archives;
+    QDirIterator files(ws.DataRoot(), {QStringLiteral("*.zip")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        if (QFileInfo(file).dir().dirName() == QLatin1String("Backup"))
+            archives << file.mid(ws.DataRoot().size());
+    }
+    archives.sort();
+    return archives;
+}
+
+// The program is ended while the daily pass's window waits for the clerk after a pass that went through: the next
+// start does not run the day's pass again.
+TEST(DayEnd, APassEndedBeforeItsWindowIsClosedIsNotRunAgain)
+{
+    Workstation ws;
+    // The workstation's day, on a clock of the test's own that the next morning can be set on.
+    kyxtest::FixedClock clock(QDateTime(QDate(2026, 12, 14), QTime(10, 15)));
+    ws.Run([](TfrmParent&) {});
+    const QString ini = ws.DataRoot() + QStringLiteral("/XOCONFIG.INI");
+    // The pass is set for the small hours of the next day, as the options screen stores it.
+    kyx::IniFile(ini).writeString(u"APPLICATION", u"NextDailyProcessingTime", QStringLiteral("12/15/2026 01:10:00 AM"));
+    QByteArray settingsAtTheWait;
+    QStringList archivesAtTheWait;
+    ws.Modals().Expect(QStringLiteral("dlgOvernight"), {}, [&](QWidget* w) {
+        auto* poll = new QTimer(w);
+        QObject::connect(poll, &QTimer::timeout, w, [&, w, poll] {
+            auto* close = w->findChild<QPushButton*>(QStringLiteral("CloseBtn"));
+            if (close == nullptr || !close->isEnabled())
+                return;
+            poll->stop();
+            // What is on disk while the window waits is all a program ended now leaves.
+            if (settingsAtTheWait.isEmpty()) {
+                QFile file(ini);
+                if (file.open(QIODevice::ReadOnly))
+                    settingsAtTheWait = file.readAll();
+                archivesAtTheWait = DayArchives(ws);
+            }
+            Click(close);
+        });
+        poll->start(100);
+    }, -1);
+    // The next morning, after the pass's time.
+    clock.set(QDateTime(clock.today().addDays(1), QTime(3, 31)));
+    ws.Run([](TfrmParent&) {});
+    ASSERT_FALSE(settingsAtTheWait.isEmpty()) << "the daily pass did not run";
+    EXPECT_FALSE(archivesAtTheWait.isEmpty()) << "the daily pass wrote no archive";
+    {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(settingsAtTheWait);
+    }
+    ws.Run([](TfrmParent&) {});
+    EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("dlgOvernight")), 1) << "the day's pass ran again";
+    EXPECT_EQ(DayArchives(ws).join(QLatin1Char(' ')).toStdString(), archivesAtTheWait.join(QLatin1Char(' ')).toStdString())
+        << "the day's archives were written again";
     EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -94,6 +94,7 @@ void TOvernight::StoreNextRun()
     m_out.NextRun = QDateTime(tomorrow, m_settings.NextRun.time());
     m_out.LastDateProcessed = QDateTime(m_settings.Now.date(), QTime(0, 0));
     m_steps.StoreInstallationLastRun(m_settings.Now.date());
+    m_steps.StoreWorkstationRun(*m_out.NextRun, *m_out.LastDateProcessed);
 }
 
 bool TOvernight::DoneElsewhere()
@@ -110,6 +111,7 @@ bool TOvernight::DoneElsewhere()
     m_out.Ok = true;
     m_out.NextRun = QDateTime(m_settings.Now.date().addDays(1), m_settings.NextRun.time());
     m_out.LastDateProcessed = m_settings.LastDateProcessed;
+    m_steps.StoreWorkstationRun(*m_out.NextRun, *m_out.LastDateProcessed);
     return true;
 }
 

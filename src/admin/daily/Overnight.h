@@ -81,6 +81,14 @@ public:
     // workstation's own setting stands alone. Store records a finished pass for the others.
     virtual std::optional<QDate> InstallationLastRun() { return std::nullopt; }
     virtual void StoreInstallationLastRun(const QDate& day) { Q_UNUSED(day) }
+    // Records on this workstation that the pass went through: when it runs next and the day it processed. Called
+    // as the pass ends, before its window waits for the clerk, so that a program ended meanwhile does not run the
+    // day's pass again at its next start.
+    virtual void StoreWorkstationRun(const QDateTime& nextRun, const QDateTime& lastDateProcessed)
+    {
+        Q_UNUSED(nextRun)
+        Q_UNUSED(lastDateProcessed)
+    }
 };
 
 // Step numbers: the seven of the dialog, then the posting.
@@ -125,7 +133,7 @@ struct TOvernightOutcome {
     bool Ok = false;
     QStringList Flags; // "F" or "T" per company, in list order
     QList<TOvernightMark> Marks;
-    // Set only when the pass succeeded.
+    // Set only when the pass succeeded (and then stored through IOvernightSteps::StoreWorkstationRun).
     std::optional<QDateTime> NextRun;
     std::optional<QDateTime> LastDateProcessed;
 };

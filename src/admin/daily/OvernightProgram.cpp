@@ -64,14 +64,6 @@ TOvernightSettings ProgramOvernightSettings(const TCustomKYXApplication& app, co
     return settings;
 }
 
-void StoreOvernightOutcome(TCustomKYXApplication& app, const TOvernightOutcome& outcome)
-{
-    if (!outcome.Ok || !outcome.NextRun || !outcome.LastDateProcessed)
-        return;
-    app.SetDPT(*outcome.NextRun);
-    app.SetLDP(*outcome.LastDateProcessed);
-}
-
 TCustomKYXApplication& TProgramOvernightSteps::App() const
 {
     if (m_app == nullptr)
@@ -120,6 +112,12 @@ void TProgramOvernightSteps::StoreInstallationLastRun(const QDate& day)
 {
     if (m_database != nullptr)
         ::StoreInstallationLastRun(*m_database, day);
+}
+
+void TProgramOvernightSteps::StoreWorkstationRun(const QDateTime& nextRun, const QDateTime& lastDateProcessed)
+{
+    App().SetDPT(nextRun);
+    App().SetLDP(lastDateProcessed);
 }
 
 namespace

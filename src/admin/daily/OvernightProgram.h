@@ -69,6 +69,7 @@ public:
     void ReleasePass() override;
     std::optional<QDate> InstallationLastRun() override;
     void StoreInstallationLastRun(const QDate& day) override;
+    void StoreWorkstationRun(const QDateTime& nextRun, const QDateTime& lastDateProcessed) override;
 
 private:
     // The application object; throws when the steps have none.
@@ -104,8 +105,6 @@ bool BundleStepPassed(const TBundleRun& run, const QString& company, const std::
 
 // The settings the pass reads, from the application object.
 TOvernightSettings ProgramOvernightSettings(const TCustomKYXApplication& app, const QDateTime& now);
-// Stores what a successful pass moves on in the application object's settings.
-void StoreOvernightOutcome(TCustomKYXApplication& app, const TOvernightOutcome& outcome);
 
 // Deletes the program's leftover temporary files in folder: names beginning "_Q", "Del" or "~debit" whose stem
 // (the name up to its first full stop) has a digit as its next-to-last character. Other files and sub-folders

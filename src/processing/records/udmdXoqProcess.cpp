@@ -119,6 +119,16 @@ int TdmdXoqProcess::NextInq()
     return nextId(fMaxInq, kInquiryTable, kInquiryArchTable);
 }
 
+int TdmdXoqProcess::NextStagedReg()
+{
+    if (DbSession().InTransaction())
+        db::LockDraw(DbSession(), db::Session::dbCompany, kRegtImportTable);
+    int highest = 0;
+    for (const QString& table : {kRegtTable, kRegtPgTable, kRegtImportTable})
+        highest = std::max(highest, MaxId(QStringLiteral("select max(id) from %1").arg(table)));
+    return highest + 1;
+}
+
 int TdmdXoqProcess::NextDefault()
 {
     followCompany();

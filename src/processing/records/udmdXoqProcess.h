@@ -60,6 +60,10 @@ public:
     // A new registration / inquiry id, free in the table and its archive; TNumberingError after 50 taken ones.
     int NextReg();
     int NextInq();
+    // The id of a deal staged for import: above every registration, archived registration and staged deal. Staged
+    // rows outlive the run that staged them (deals left for a later pick, an import ended half-way), so the id is
+    // read from the tables at every call, under the staging table's draw lock when inside a transaction.
+    int NextStagedReg();
     // A new template id of the open company: above the highest stored one and above every id handed out before
     // (templates are not archived). Drawn inside a transaction, no other workstation draws one until that
     // transaction ends (LockError when the wait runs out), so the template saved with it keeps it.
@@ -129,6 +133,7 @@ private:
 // The tables of the numbering, as the statements name them.
 inline const QString kRegtTable = QStringLiteral("RegT.db");
 inline const QString kRegtPgTable = QStringLiteral("RegtPg.db");
+inline const QString kRegtImportTable = QStringLiteral("RegtImport.db");
 inline const QString kInquiryTable = QStringLiteral("Inquiry.db");
 inline const QString kInquiryArchTable = QStringLiteral("InquiryArch.db");
 inline const QString kDefaultsTable = QStringLiteral("Defaults.db");
