@@ -147,13 +147,17 @@ TPluginRun runInHost(const QString& dataRoot, const QString& path, const QString
         return returned(call, path);
     else
         run = outcome(TPluginRun::Failed,
-                      QStringLiteral("The import plug-in %1 ran, but what it wrote cannot be added to the buffer: %2")
+                      QStringLiteral("The import plug-in %1 ran, but what it wrote cannot be added to the buffer: %2.")
                           .arg(path, why));
     // The dealer files never left their place; the clerk hears which ones the plug-in had taken.
     const QStringList kept = stage.ConsumedFiles();
-    if (!kept.isEmpty())
+    if (!kept.isEmpty()) {
+        // The reason before it may come from outside (the loader's words) without its full stop.
+        if (!run.message.endsWith(QLatin1Char('.')))
+            run.message += QLatin1Char('.');
         run.message +=
             QStringLiteral(" The files it was given are back in place: %1.").arg(kept.join(QStringLiteral(", ")));
+    }
     return run;
 }
 

@@ -105,6 +105,25 @@ TEST_F(PluginHostTest, AFailingPluginIsToldByNameAndLeavesBufferAndFilesAsTheyWe
     }
 }
 
+// A plug-in whose lines cannot join the buffer: the clerk reads why, then which files are back, each its own
+// sentence.
+TEST_F(PluginHostTest, LinesThatCannotJoinTheBufferAreToldInWholeSentences)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KYX_TEST_PLUGIN), importPath + QStringLiteral("MISBEHAVEImport.so")));
+    const QString deal = dir.write(QStringLiteral("dms/deal.dms"), "good\n");
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("company/FBuffer.txt")))); // takes no lines
+    TDialogService& dialogs = TDialogService::Instance();
+    dialogs.QueueAnswer(mrOk, QStringLiteral("cannot be added to the buffer"));
+    EXPECT_EQ(import->DoImport(), 0);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ASSERT_FALSE(dialogs.Shown().isEmpty());
+    const QString text = dialogs.Shown().last().text;
+    const qsizetype back = text.indexOf(QStringLiteral(" The files it was given are back in place: ") + deal + u'.');
+    ASSERT_GT(back, 0) << text.toStdString();
+    EXPECT_EQ(text.at(back - 1), u'.') << text.toStdString();
+    EXPECT_TRUE(text.endsWith(u'.')) << text.toStdString();
+}
+
 TEST_F(PluginHostTest, AMissingHostIsToldAndThePluginIsNotRun)
 {
     ASSERT_TRUE(QFile::copy(QStringLiteral(KYX_TEST_PLUGIN), importPath + QStringLiteral("MISBEHAVEImport.so")));

@@ -79,12 +79,12 @@ int ShownZoom(QWidget* preview)
 }
 
 // The pages the preview shows, saved in the program's own file through the same box under a name typed with a
-// full stop (kept as typed, whatever it ends in) and read back: every text measured against its cell, on paper and
+// full stop (kept as typed, whatever else it ends in) and read back: every text measured against its cell, on paper and
 // in the preview at the zoom it opened at. One line per report whose pages could not be read or have a clipped or
 // overlapping text.
 QStringList SavedPageFaults(Workstation& ws, QWidget* preview, const QString& report)
 {
-    const QString file = ws.Scratch(report + QStringLiteral("-pages.pdf"));
+    const QString file = ws.Scratch(report + QStringLiteral(".pages"));
     SaveShown(ws, preview, file, QStringLiteral("QuickReport files"));
     EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".qrp"))) << "the typed name was changed";
     const std::optional<kyx::report::PreparedReport> pages = kyx::report::PreparedReport::Load(file);
@@ -293,6 +293,7 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
         ws.Modals().Expect({}, QStringLiteral("No transaction(s) to report."), Press(QStringLiteral("OK")), -1);
         ws.Modals().Expect({}, QStringLiteral("it was saved as"), Press(QStringLiteral("OK")), -1);
         QStringList offered;
+        bool typedPdfChecked = false;
         for (int i = 0; i < titleReg->count(); ++i)
             if (titleReg->item(i)->text() != QLatin1String("Billing Report"))
                 offered << titleReg->item(i)->text();
@@ -329,11 +330,21 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
                 sheets[caption] = SheetText(sheet + QStringLiteral(".xlsx"));
             }
             pageFaults << SavedPageFaults(ws, DockedPreview(reports), slug);
+            if (!typedPdfChecked) {
+                typedPdfChecked = true;
+                // A name typed with a PDF's extension, the box's type left as it opens: a PDF a reader opens.
+                const QString typed = ws.Scratch(QStringLiteral("x.pdf"));
+                SaveShown(ws, DockedPreview(reports), typed, QStringLiteral("QuickReport files"));
+                QFile written(typed);
+                EXPECT_EQ(written.open(QIODevice::ReadOnly) ? written.read(4) : QByteArray(), QByteArray("%PDF"))
+                    << "x.pdf typed under the first type";
+            }
             if (!debit)
                 continue;
             ExportThroughFormatBox(ws, reports, pdfs[caption], sheets[caption]);
             EXPECT_EQ(DockedPreview(reports), nullptr) << "an export docked a preview";
         }
+        EXPECT_TRUE(typedPdfChecked) << "no report was shown to save";
 
         // The saved bundles' dialog opens from the System list.
         bool bundleShown = false;

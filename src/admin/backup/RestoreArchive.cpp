@@ -280,27 +280,39 @@ QStringList stageMembers(zip_t* archive, const Proven& proven, const QString& ro
 // The exclusive locks of the live databases, by member name.
 using LiveLocks = std::map<QString, std::unique_ptr<TExclusiveFileLock>>;
 
-// Holds every live database that will be replaced, so that no workstation is writing while it is swapped.
-LiveLocks lockLiveDatabases(const QString& root, const QStringList& toPlace, int waitMs)
+// Holds every live database that will be replaced, so that no workstation is writing while it is swapped. A live
+// file that is not a readable database where the archive brings one is damaged: it is replaced unheld (no
+// workstation can work on it) and named in damaged.
+LiveLocks lockLiveDatabases(const QString& root, const QStringList& toPlace, const QTemporaryDir& staging, int waitMs,
+                            QStringList& damaged)
 {
     LiveLocks locks;
     for (const QString& name : toPlace) {
         const QString live = root + QLatin1Char('/') + name;
-        if (!IsSqliteFile(live))
+        if (!IsSqliteFile(live)) {
+            if (QFileInfo(live).isFile() && IsSqliteFile(staging.filePath(name)))
+                damaged << name;
             continue;
+        }
         auto lock = std::make_unique<TExclusiveFileLock>();
         QString why;
-        if (!lock->Acquire(live, waitMs, why))
+        if (!lock->Acquire(live, waitMs, why)) {
+            if (lock->Damaged()) {
+                damaged << name;
+                continue;
+            }
             Fail(QStringLiteral("The data cannot be restored now: %1").arg(why));
+        }
         locks[name] = std::move(lock);
     }
     return locks;
 }
 
 // Keeps in the staged databases what the live ones (held by the locks, so that nothing moves meanwhile) hold of
-// the host's and the dealer system's: the recorded lines.
+// the host's and the dealer system's: the recorded lines. What a damaged live database held is lost, and said so
+// in outcome.
 QStringList carryOverIntoStaged(const QStringList& toPlace, const LiveLocks& locks, const QTemporaryDir& staging,
-                                const QString& companyRel)
+                                const QString& companyRel, const QStringList& damaged, TRestoreOutcome& outcome)
 {
     const auto member = [&](const QString& name) -> std::pair<sqlite3*, QString> {
         const auto lock = locks.find(name);
@@ -308,9 +320,18 @@ QStringList carryOverIntoStaged(const QStringList& toPlace, const LiveLocks& loc
             return {nullptr, QString()};
         return {lock->second->Handle(), staging.filePath(name)};
     };
-    const auto [liveData, stagedData] = member(QStringLiteral("DATA/") + kyx::db::Session::DatabaseFileName);
-    const auto [liveCompany, stagedCompany] = member(companyRel + QLatin1Char('/') + kyx::db::Session::DatabaseFileName);
-    return CarryOverIntoStaged(liveData, stagedData, liveCompany, stagedCompany);
+    const QString dataName = QStringLiteral("DATA/") + kyx::db::Session::DatabaseFileName;
+    const QString companyName = companyRel + QLatin1Char('/') + kyx::db::Session::DatabaseFileName;
+    const auto [liveData, stagedData] = member(dataName);
+    const auto [liveCompany, stagedCompany] = member(companyName);
+    const TCarryOver carried = CarryOverIntoStaged(liveData, stagedData, liveCompany, stagedCompany);
+    outcome.CountersUnread = carried.DataUnread || damaged.contains(dataName);
+    outcome.PostingsUnread = carried.CompanyUnread || damaged.contains(companyName);
+    if (outcome.CountersUnread)
+        outcome.Unread << dataName;
+    if (outcome.PostingsUnread)
+        outcome.Unread << companyName;
+    return carried.Lines;
 }
 
 // Moves the live files (and their journals) into replacedFolder and the staged ones into their place, then
@@ -381,8 +402,9 @@ TRestoreOutcome RestoreBackupArchive(const TBackupScope& scope, const QString& z
     const QString liveKeyPrint = FieldKeyFingerprint(root + QLatin1Char('/') + kFieldKeyFileName);
     outcome.OtherFieldKey = !liveKeyPrint.isEmpty() && liveKeyPrint != proven.manifest.FieldKeySha256;
     const QStringList toPlace = stageMembers(zip.archive, proven, root, liveKeyPrint, staging, options);
-    LiveLocks locks = lockLiveDatabases(root, toPlace, options.LockWaitMs);
-    QStringList carried = carryOverIntoStaged(toPlace, locks, staging, RelativeCompanyFolder(scope));
+    QStringList damaged;
+    LiveLocks locks = lockLiveDatabases(root, toPlace, staging, options.LockWaitMs, damaged);
+    QStringList carried = carryOverIntoStaged(toPlace, locks, staging, RelativeCompanyFolder(scope), damaged, outcome);
 
     outcome.ReplacedFolder = root + QStringLiteral("/RESTORE/Replaced ") +
                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));

@@ -58,6 +58,11 @@ struct TRestoreOutcome {
     bool OtherFieldKey = false;
     // What was kept of the replaced data (RestoreCarryOver.h), in the clerk's words.
     QStringList CarriedOver;
+    // The replaced databases that were damaged, so that nothing of theirs could be kept, and what that lost: the
+    // control-number counters (the data database), the days posted to the dealer's system (the company's).
+    QStringList Unread;
+    bool CountersUnread = false;
+    bool PostingsUnread = false;
 };
 
 // After a program that was killed while swapping files: puts the replaced live files back, so the data is as it

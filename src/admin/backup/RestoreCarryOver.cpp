@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QSet>
+#include <optional>
+#include <stdexcept>
 #include <sqlite3.h>
 
 using kyx::admin::Fail;
@@ -117,6 +119,20 @@ QStringList columnsOf(sqlite3* db, const QString& table)
     return columns;
 }
 
+// A live database that cannot be read: what it holds cannot be kept.
+struct LiveUnreadable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+QStringList liveColumnsOf(sqlite3* live, const QString& table)
+{
+    try {
+        return columnsOf(live, table);
+    } catch (const std::runtime_error& e) {
+        throw LiveUnreadable(e.what());
+    }
+}
+
 bool hasAll(const QStringList& columns, const QStringList& wanted)
 {
     for (const QString& column : wanted)
@@ -132,17 +148,26 @@ void copyRows(sqlite3* from, const QString& select, sqlite3* to, const QString& 
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
-    CarryOverStatement read(from, select);
+    std::optional<CarryOverStatement> read;
+    try {
+        read.emplace(from, select);
+    } catch (const std::runtime_error& e) {
+        throw LiveUnreadable(e.what());
+    }
     CarryOverStatement write(to,
                              QStringLiteral("INSERT INTO temp.%1 VALUES (%2)").arg(copy, marks.join(QLatin1Char(','))));
-    while (sqlite3_step(read.st) == SQLITE_ROW) {
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(read->st)) == SQLITE_ROW) {
         for (int i = 0; i < int(columns.size()); ++i)
-            sqlite3_bind_value(write.st, i + 1, sqlite3_column_value(read.st, i));
+            sqlite3_bind_value(write.st, i + 1, sqlite3_column_value(read->st, i));
         if (sqlite3_step(write.st) != SQLITE_DONE)
             Fail(QStringLiteral("The restore could not keep what the replaced data holds: %1")
                      .arg(QString::fromUtf8(sqlite3_errmsg(to))));
         sqlite3_reset(write.st);
     }
+    // A read cut short by a damaged page would keep some rows as if they were all.
+    if (rc != SQLITE_DONE)
+        throw LiveUnreadable(sqlite3_errmsg(from));
 }
 
 // Runs the statements on the staged file in one transaction; the lines they recorded.
@@ -168,7 +193,7 @@ QStringList carryInto(const QString& staged, const std::function<void(sqlite3*)>
 QStringList carryCounters(sqlite3* live, const QString& staged)
 {
     const QStringList wanted{QStringLiteral("id"), QStringLiteral("compm1"), QStringLiteral("compm2")};
-    if (!hasAll(columnsOf(live, QStringLiteral("Company")), wanted))
+    if (!hasAll(liveColumnsOf(live, QStringLiteral("Company")), wanted))
         return {};
     return carryInto(
         staged,
@@ -185,7 +210,7 @@ QStringList carryCounters(sqlite3* live, const QString& staged)
 
 QStringList carryPosted(sqlite3* live, const QString& staged)
 {
-    const QStringList liveColumns = columnsOf(live, QStringLiteral("AIPostStatus"));
+    const QStringList liveColumns = liveColumnsOf(live, QStringLiteral("AIPostStatus"));
     if (!hasAll(liveColumns, {QStringLiteral("voucherdate"), QStringLiteral("status")}))
         return {};
     return carryInto(
@@ -209,15 +234,26 @@ QStringList carryPosted(sqlite3* live, const QString& staged)
 }
 } // namespace
 
-QStringList CarryOverIntoStaged(sqlite3* liveData, const QString& stagedData, sqlite3* liveCompany,
-                                const QString& stagedCompany)
+TCarryOver CarryOverIntoStaged(sqlite3* liveData, const QString& stagedData, sqlite3* liveCompany,
+                               const QString& stagedCompany)
 {
-    QStringList lines;
-    if (liveData && !stagedData.isEmpty())
-        lines << carryCounters(liveData, stagedData);
-    if (liveCompany && !stagedCompany.isEmpty())
-        lines << carryPosted(liveCompany, stagedCompany);
-    return lines;
+    // A staged file's transaction left open by a live read that failed is rolled back when its connection closes.
+    TCarryOver carried;
+    if (liveData && !stagedData.isEmpty()) {
+        try {
+            carried.Lines << carryCounters(liveData, stagedData);
+        } catch (const LiveUnreadable&) {
+            carried.DataUnread = true;
+        }
+    }
+    if (liveCompany && !stagedCompany.isEmpty()) {
+        try {
+            carried.Lines << carryPosted(liveCompany, stagedCompany);
+        } catch (const LiveUnreadable&) {
+            carried.CompanyUnread = true;
+        }
+    }
+    return carried;
 }
 
 // ---- the database server

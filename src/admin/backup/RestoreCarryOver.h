@@ -31,11 +31,19 @@ QStringList CarryPostedStatements(const TCarryTables& tables, const QString& col
 // "posted|<day>|<status>").
 QStringList DescribeCarriedOver(const QStringList& recorded);
 
+// What the embedded files' carrying did.
+struct TCarryOver {
+    QStringList Lines;         // the recorded lines
+    bool DataUnread = false;   // the live data database could not be read (damaged): none of its counters was kept
+    bool CompanyUnread = false; // the same of the live company database: none of its postings was kept
+};
+
 // The embedded files: carries from the live databases (read through the connections that hold their exclusive
 // locks; null when there is none) into the staged files that are about to replace them. Either file may be
-// missing (empty name). The recorded lines. Throws std::runtime_error with a message for the clerk.
-QStringList CarryOverIntoStaged(sqlite3* liveData, const QString& stagedData, sqlite3* liveCompany,
-                                const QString& stagedCompany);
+// missing (empty name). A live database that cannot be read is passed over and said so: a damaged file is what a
+// restore is for. Throws std::runtime_error with a message for the clerk when a staged file cannot be written.
+TCarryOver CarryOverIntoStaged(sqlite3* liveData, const QString& stagedData, sqlite3* liveCompany,
+                               const QString& stagedCompany);
 
 // The database server: what the restore's transaction runs before it drops the schemas (the replaced rows are
 // copied aside, their tables held against writers meanwhile) and after it made them anew (the rules, then the

@@ -44,6 +44,7 @@ TExclusiveFileLock::~TExclusiveFileLock()
 bool TExclusiveFileLock::Acquire(const QString& filePath, int busyMs, QString& error)
 {
     Release();
+    m_damaged = false;
     if (sqlite3_open_v2(QFile::encodeName(filePath).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         error = errorOf(m_db);
         Release();
@@ -51,7 +52,10 @@ bool TExclusiveFileLock::Acquire(const QString& filePath, int busyMs, QString& e
     }
     sqlite3_busy_timeout(m_db, busyMs);
     if (sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        error = QStringLiteral("%1 is in use on another workstation (%2).").arg(filePath, errorOf(m_db));
+        const int code = sqlite3_errcode(m_db);
+        m_damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+        error = m_damaged ? QStringLiteral("%1 is damaged (%2).").arg(filePath, errorOf(m_db))
+                          : QStringLiteral("%1 is in use on another workstation (%2).").arg(filePath, errorOf(m_db));
         Release();
         return false;
     }

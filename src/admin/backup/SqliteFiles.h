@@ -42,12 +42,16 @@ public:
     ~TExclusiveFileLock();
     TExclusiveFileLock(const TExclusiveFileLock&) = delete;
     TExclusiveFileLock& operator=(const TExclusiveFileLock&) = delete;
-    // False (with the reason in error) when another connection holds the file longer than busyMs.
+    // False (with the reason in error) when another connection holds the file longer than busyMs, or when the file
+    // is damaged (Damaged()).
     bool Acquire(const QString& filePath, int busyMs, QString& error);
+    // The last Acquire failed because the file is not a readable database, not because it was held.
+    bool Damaged() const { return m_damaged; }
     void Release();
     // The connection that holds the lock, to read the file under it (null when none is held).
     sqlite3* Handle() const { return m_db; }
 
 private:
     sqlite3* m_db = nullptr;
+    bool m_damaged = false;
 };

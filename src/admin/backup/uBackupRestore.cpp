@@ -118,11 +118,22 @@ QString RestoredAsOf(const TRestoreOutcome& outcome)
 {
     const QString asOf = QStringLiteral("The data is now as it was on %1.")
                              .arg(outcome.Manifest.Created.toString(QStringLiteral("MM/dd/yyyy hh:mm AP")));
-    if (outcome.CarriedOver.isEmpty())
-        return asOf;
-    return asOf + QStringLiteral(" Kept from the replaced data, so that nothing the host or the dealer's system "
-                                 "holds is issued or posted again: %1.")
-                      .arg(outcome.CarriedOver.join(QStringLiteral("; ")));
+    QString said = asOf;
+    if (!outcome.CarriedOver.isEmpty())
+        said += QStringLiteral(" Kept from the replaced data, so that nothing the host or the dealer's system holds is "
+                               "issued or posted again: %1.")
+                    .arg(outcome.CarriedOver.join(QStringLiteral("; ")));
+    if (outcome.Unread.isEmpty())
+        return said;
+    // Nothing issued or posted since the backup is known any more: the clerk must hear what that may bring.
+    QStringList lost;
+    if (outcome.CountersUnread)
+        lost << QStringLiteral("control numbers issued since the backup may be refused by the host, which holds them "
+                               "already");
+    if (outcome.PostingsUnread)
+        lost << QStringLiteral("days posted to the dealer's system since the backup may be posted again");
+    return said + QStringLiteral(" Nothing could be carried over from the damaged files %1: %2.")
+                      .arg(outcome.Unread.join(QStringLiteral(", ")), lost.join(QStringLiteral("; ")));
 }
 
 TAdminResult TBackupRestore::DoRestore(const QString& zipName)

@@ -3,9 +3,11 @@
 #include "platform/text/SafeFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 namespace kyx::report
 {
@@ -70,21 +72,16 @@ void PaintPage(const PreparedPage& page, QPainter& painter, double dotsPerMm)
 
 // The file's own failure (a full disk shows first in the writer's start or at the flush), else what the PDF
 // writer itself could not do.
-static QString PdfFailure(const QFile& file, const QString& otherwise)
+static QString PdfFailure(const QFileDevice& file, const QString& otherwise)
 {
     if (file.error() != QFileDevice::NoError)
         return QStringLiteral("%1 could not be written: %2").arg(file.fileName(), kyx::WriteFailure(file));
     return QStringLiteral("%1: %2").arg(file.fileName(), otherwise);
 }
 
-bool WritePdf(const PreparedReport& report, const QString& fileName, QString* error)
+// Paints the pages into file, open for writing; false with error when not every byte reached it.
+static bool PaintPdf(const PreparedReport& report, QFileDevice& file, QString* error)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
-        return false;
-    }
     QPdfWriter writer(&file);
     constexpr int kDpi = 600;
     writer.setResolution(kDpi);
@@ -108,6 +105,41 @@ bool WritePdf(const PreparedReport& report, const QString& fileName, QString* er
     if (!ended || !file.flush() || file.error() != QFileDevice::NoError) {
         if (error)
             *error = PdfFailure(file, QStringLiteral("the PDF could not be finished."));
+        return false;
+    }
+    return true;
+}
+
+bool WritePdf(const PreparedReport& report, const QString& fileName, QString* error)
+{
+    // A device or pipe named as the file is written as it is: there is nothing beside it to rename.
+    const QFileInfo target(fileName);
+    if (target.exists() && !target.isDir() && !target.isFile()) {
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly)) {
+            if (error)
+                *error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
+            return false;
+        }
+        return PaintPdf(report, file, error);
+    }
+    // Written beside its final name and renamed only once whole: a PDF cut short (a full disk) never stands under
+    // the name a reader would open, and a file of that name keeps its old content.
+    QSaveFile file(fileName);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
+        return false;
+    }
+    if (!PaintPdf(report, file, error)) {
+        file.cancelWriting();
+        return false;
+    }
+    // The rename comes after the file's sync, where a full disk may show last.
+    if (!file.commit()) {
+        if (error)
+            *error = QStringLiteral("%1 could not be written: %2").arg(fileName, kyx::WriteFailure(file));
         return false;
     }
     return true;

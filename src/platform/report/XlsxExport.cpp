@@ -1,14 +1,20 @@
 #include "platform/report/XlsxExport.h"
 
 #include "platform/report/XlsxWriterLibrary.h"
+#include "platform/text/SafeFile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 namespace kyx::report
@@ -82,9 +88,27 @@ QString CellName(lxw_row_t row, lxw_col_t col)
 // A spreadsheet cell holds at most this many characters.
 constexpr qsizetype kMaxCellText = 32767;
 
-// Writes one text into its cell; empty, or why the text cannot be stored there. A text is never cut: one too
-// long for a cell, or holding a NUL (which the file's XML cannot carry, and which would end the text there), is
-// refused.
+// The first character of text that the workbook's XML cannot carry at all, as "U+FFFE": U+FFFE, U+FFFF and half
+// of a surrogate pair (which would reach the file as another character). Control characters are no such: the
+// library writes them escaped. Empty when there is none.
+QString UnstorableCharacter(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        if (pair) {
+            ++i;
+            continue;
+        }
+        if (c == 0xFFFE || c == 0xFFFF || QChar::isSurrogate(c))
+            return QStringLiteral("U+") + QString::number(unsigned(c), 16).toUpper().rightJustified(4, u'0');
+    }
+    return {};
+}
+
+// Writes one text into its cell; empty, or why the text cannot be stored there. A text is never cut or changed: one
+// too long for a cell, or holding a NUL (which the file's XML cannot carry, and which would end the text there) or
+// another character the XML cannot carry, is refused.
 QString WriteTextCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const QString& text)
 {
     const QString cell = CellName(row, col);
@@ -94,6 +118,9 @@ QString WriteTextCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const 
                  QLocale(QLocale::English).toString(kMaxCellText));
     if (text.contains(QChar(0)))
         return QStringLiteral("the text for cell %1 holds a NUL character, which a spreadsheet cannot store").arg(cell);
+    if (const QString unstorable = UnstorableCharacter(text); !unstorable.isEmpty())
+        return QStringLiteral("the text for cell %1 holds the character %2, which a spreadsheet cannot store")
+            .arg(cell, unstorable);
     const QByteArray bytes = text.toUtf8();
     const lxw_error result = worksheet_write_string(sheet, row, col, bytes.constData(), nullptr);
     return result == LXW_NO_ERROR ? QString()
@@ -110,7 +137,7 @@ bool CloseWorkbook(lxw_workbook* workbook, const QString& fileName, QString* err
         return true;
     if (error) {
         QString why = QString::fromLatin1(lxw_strerror(result));
-        if (systemError == ENOSPC)
+        if (systemError == ENOSPC || systemError == EDQUOT)
             why = QStringLiteral("the disk is full");
         else if (systemError != 0)
             why += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(systemError)));
@@ -168,11 +195,10 @@ bool WriteNumber(lxw_workbook* workbook, std::map<QString, lxw_format*>& formats
     return true;
 }
 
-} // namespace
-
-bool WriteXlsx(const PreparedReport& report, const QString& fileName, QString* error)
+// Writes the workbook into writeName; messages name the file as fileName.
+bool WriteWorkbook(const PreparedReport& report, const QString& writeName, const QString& fileName, QString* error)
 {
-    const QByteArray path = fileName.toLocal8Bit();
+    const QByteArray path = writeName.toLocal8Bit();
     lxw_workbook* workbook = workbook_new(path.constData());
     if (workbook == nullptr) {
         if (error) {
@@ -205,6 +231,57 @@ bool WriteXlsx(const PreparedReport& report, const QString& fileName, QString* e
         }
     }
     return CloseWorkbook(workbook, fileName, error);
+}
+
+// A name beside fileName that no file has; empty (with the system's reason in why) when none can be had.
+QString UnusedNameBeside(const QString& fileName, QString& why)
+{
+    QTemporaryFile reserve(fileName + QStringLiteral(".part-XXXXXX"));
+    if (!reserve.open()) {
+        why = reserve.errorString();
+        return {};
+    }
+    return reserve.fileName(); // removed with reserve: the library creates it anew, with the usual permissions
+}
+
+} // namespace
+
+bool WriteXlsx(const PreparedReport& report, const QString& fileName, QString* error)
+{
+    // A device or pipe named as the file is written as it is: there is nothing beside it to rename.
+    const QFileInfo target(fileName);
+    if (target.exists() && !target.isDir() && !target.isFile())
+        return WriteWorkbook(report, fileName, fileName, error);
+    // Written beside its final name and renamed only once whole: a workbook cut short (a full disk) never stands
+    // under the name a spreadsheet program would open, and a file of that name keeps its old content.
+    QString why;
+    const QString part = UnusedNameBeside(fileName, why);
+    if (part.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("%1 could not be created: %2").arg(fileName, why);
+        return false;
+    }
+    if (!WriteWorkbook(report, part, fileName, error)) {
+        QFile::remove(part);
+        return false;
+    }
+    // The library does not sync: a full disk may show only now.
+    QFile written(part);
+    int systemError = 0;
+    if (!written.open(QIODevice::ReadOnly))
+        systemError = EIO;
+    else if (::fsync(written.handle()) != 0)
+        systemError = errno;
+    written.close();
+    if (systemError == 0 && std::rename(QFile::encodeName(part).constData(), QFile::encodeName(fileName).constData()) != 0)
+        systemError = errno;
+    if (systemError != 0) {
+        QFile::remove(part);
+        if (error)
+            *error = QStringLiteral("%1 could not be written: %2").arg(fileName, kyx::WriteFailure(written, systemError));
+        return false;
+    }
+    return true;
 }
 
 } // namespace kyx::report

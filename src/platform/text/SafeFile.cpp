@@ -85,17 +85,24 @@ void SetWriteFault(WriteFault fault)
 QString WriteFailure(const QFileDevice& file, int systemError)
 {
     const QString full = QStringLiteral("the disk is full");
-    // Qt reports ENOSPC of a write as a resource error.
-    if (systemError == ENOSPC || file.error() == QFileDevice::ResourceError)
-        return full;
-    const QStorageInfo disk(QFileInfo(file.fileName()).absolutePath());
-    if (disk.isValid() && disk.bytesAvailable() == 0)
+    const auto noRoom = [](int error) { return error == ENOSPC || error == EDQUOT; };
+    if (noRoom(systemError))
         return full;
     if (systemError != 0)
         return QString::fromLocal8Bit(std::strerror(systemError));
-    if (file.error() == QFileDevice::NoError)
-        return QStringLiteral("not every byte reached the file");
-    return file.errorString();
+    if (file.error() != QFileDevice::NoError) {
+        // Qt reports ENOSPC of a write as a resource error; of a sync, and a quota, only in the system's words.
+        const QString why = file.errorString();
+        if (file.error() == QFileDevice::ResourceError || why == QLatin1String("No space left on device") ||
+            why == QString::fromLocal8Bit(std::strerror(ENOSPC)) || why == QString::fromLocal8Bit(std::strerror(EDQUOT)))
+            return full;
+        return why; // any other failed write (an I/O error, a file that takes no writes) is told as it is
+    }
+    // A short write without an error: the disk took what room it had.
+    const QStorageInfo disk(QFileInfo(file.fileName()).absolutePath());
+    if (disk.isValid() && disk.bytesAvailable() == 0)
+        return full;
+    return QStringLiteral("not every byte reached the file");
 }
 
 bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* error)

@@ -20,9 +20,10 @@ namespace kyx
 
 bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
-// Why a write to file failed, in words: "the disk is full" when no room was left (the write's own error, the
-// system error of a later step such as fsync, or a disk with no room left after a short write, which the file
-// layer does not count as an error), else the system's or the file layer's reason.
+// Why a write to file failed, in words: "the disk is full" when no room was left (no space or no quota: the
+// write's own error, the system error of a later step such as fsync, or a disk with no room left after a short
+// write, which the file layer does not count as an error), else the system's or the file layer's reason (an I/O
+// error is not a full disk, whatever room its disk has).
 QString WriteFailure(const QFileDevice& file, int systemError = 0);
 
 // For tests: called with the target of every WriteFileSafely; a non-empty answer makes that write fail at the

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -271,9 +272,22 @@ QString TfrmPreview::SaveTypes()
     return QStringLiteral("QuickReport files (*.qrp);;PDF files (*.pdf);;Excel files (*.xlsx)");
 }
 
+QString SaveTypeOf(const QString& fileName, const QString& chosenType, const QString& types)
+{
+    const QString name = QFileInfo(fileName).fileName();
+    for (const QString& type : types.split(QStringLiteral(";;"), Qt::SkipEmptyParts))
+        for (const QString& pattern : FilePatternsOf(type))
+            if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
+                                   QRegularExpression::CaseInsensitiveOption)
+                    .match(name)
+                    .hasMatch())
+                return type;
+    return chosenType.isEmpty() ? types.section(QStringLiteral(";;"), 0, 0) : chosenType;
+}
+
 bool TfrmPreview::SaveTo(const QString& fileName, const QString& type, QString* error) const
 {
-    const QString pattern = FilePatternsOf(type).value(0);
+    const QString pattern = FilePatternsOf(SaveTypeOf(fileName, type, SaveTypes())).value(0);
     if (pattern == QLatin1String("*.pdf"))
         return kyx::report::WritePdf(*m_pages, fileName, error);
     if (pattern == QLatin1String("*.xlsx"))

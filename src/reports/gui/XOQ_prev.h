@@ -19,6 +19,10 @@ class QToolButton;
 QString PreviewCaption(const QString& title, int pageCount);
 // The prepared format's name: ".qrp" is added when the name holds no full stop at all.
 QString PreparedFileName(const QString& fileName);
+// The type of the Save box's types (types, a file box's filter) a file is saved in: the type whose extension the
+// name ends in, so that a name typed as "x.pdf" is a PDF whatever type was left chosen; for any other name the type
+// chosen (none: the first).
+QString SaveTypeOf(const QString& fileName, const QString& chosenType, const QString& types);
 
 class TfrmPreview : public QWidget
 {
@@ -44,8 +48,9 @@ public:
     bool Print();
     // The Save box's types, the prepared format first.
     static QString SaveTypes();
-    // Saves the pages in the format of one of the Save box's types under the name given: the prepared format adds
-    // ".qrp" to a name without any full stop. Without a type, the type the name's extension belongs to.
+    // Saves the pages under the name given in the format of one of the Save box's types (SaveTypeOf: the type the
+    // name's extension belongs to, else the type given): the prepared format adds ".qrp" to a name without any
+    // full stop.
     bool SaveTo(const QString& fileName, const QString& type, QString* error = nullptr) const;
     bool SaveTo(const QString& fileName, QString* error = nullptr) const;
     // Loads a saved prepared file in place of the shown pages; a missing or unreadable file keeps them and tells

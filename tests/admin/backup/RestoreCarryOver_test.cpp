@@ -5,6 +5,7 @@
 #include "admin/backup/RestoreCarryOver.h"
 #include "admin/backup/uBackupRestore.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace
@@ -94,6 +95,54 @@ TEST_F(RestoreCarryOverTest, NothingToKeepIsNotMentioned)
     EXPECT_FALSE(restore.Warnings.first().contains(QStringLiteral("Kept"))) << restore.Warnings.first().toStdString();
 }
 
+// A restore over a damaged live database is what the restore is for: it goes through, keeps what the other
+// database holds, and says that nothing of the damaged one could be kept and what that may bring. The damage
+// shows at once (not a database at all, a header with nothing sound behind it) or only when the rows are read (a
+// file cut short).
+TEST_F(RestoreCarryOverTest, NothingOfADamagedLiveDatabaseCanBeKeptAndTheClerkHearsWhatThatMayBring)
+{
+    const QByteArray headerOnly = QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\x7f');
+    const struct {
+        const char* what;
+        bool dataFile; // else the company's
+        const char* damage; // "torn", "header" or "cut"
+    } cases[] = {{"a torn data file", true, "torn"},      {"a data file of a header only", true, "header"},
+                 {"a data file cut short", true, "cut"},   {"a torn company file", false, "torn"},
+                 {"a company file cut short", false, "cut"}};
+    const QString counters = QStringLiteral("control numbers issued since the backup may be refused by the host");
+    const QString postings = QStringLiteral("days posted to the dealer's system since the backup may be posted again");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Since the backup: registration numbers issued for company 1.
+        admintest::exec(root.data(), QStringLiteral("UPDATE Company SET CompM1 = 'A0103' WHERE Id = 1;"));
+        const QString file = c.dataFile ? root.data() : root.company();
+        const QString damage = QString::fromLatin1(c.damage);
+        if (damage == QLatin1String("torn")) {
+            root.dir.write(QDir(root.dir.path()).relativeFilePath(file), "torn");
+        } else if (damage == QLatin1String("header")) {
+            root.dir.write(QDir(root.dir.path()).relativeFilePath(file), headerOnly);
+        } else {
+            QFile cut(file);
+            ASSERT_GT(cut.size(), 4096);
+            ASSERT_TRUE(cut.resize(4096)); // the schema page stays, the rows' pages are gone
+        }
+
+        const TAdminResult restore = work.DoRestore(zipName);
+        ASSERT_TRUE(restore.Ok) << restore.Message.toStdString();
+        ASSERT_FALSE(restore.Warnings.isEmpty());
+        const QString said = restore.Warnings.first();
+        const QString named = c.dataFile ? QStringLiteral("DATA/Tables.sqlite") : QStringLiteral("DATA/Company 1/Tables.sqlite");
+        EXPECT_TRUE(said.startsWith(QStringLiteral("The data is now as it was on "))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("Nothing could be carried over from the damaged files ") + named + u':'))
+            << said.toStdString();
+        EXPECT_EQ(said.contains(counters), c.dataFile) << said.toStdString();
+        EXPECT_EQ(said.contains(postings), !c.dataFile) << said.toStdString();
+        // The sound database's counters are kept as ever; the damaged one's are the archive's.
+        EXPECT_EQ(Counters(root), c.dataFile ? QStringLiteral("1:A0100:I0050,2:B0009:") : QStringLiteral("1:A0103:I0050,2:B0009:"));
+        EXPECT_EQ(said.contains(QStringLiteral("Kept from the replaced data")), !c.dataFile) << said.toStdString();
+    }
+}
+
 // Which counter is the later one, as the counter counts: by length, then digits before letters, any case.
 TEST(RestoreCarryOver, TheLaterCounterIsKept)
 {
@@ -116,7 +165,7 @@ TEST(RestoreCarryOver, TheLaterCounterIsKept)
         sqlite3* live = nullptr;
         ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(root.data()).constData(), &live, SQLITE_OPEN_READONLY, nullptr),
                   SQLITE_OK);
-        const QStringList lines = CarryOverIntoStaged(live, staged, nullptr, QString());
+        const QStringList lines = CarryOverIntoStaged(live, staged, nullptr, QString()).Lines;
         sqlite3_close(live);
         EXPECT_EQ(admintest::scalar(staged, QStringLiteral("SELECT CompM1 FROM Company")), QLatin1String(c.kept))
             << c.replaced << " over " << c.restored;

@@ -4,6 +4,7 @@
 #include "support/SmallFilesystem.h"
 #include "support/XlsxCells.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -90,9 +91,13 @@ struct FileFault {
 
 std::vector<FileFault> FileFaults(const QString& folder)
 {
-    PreparedReport longText = TwoPages(), withNul = TwoPages();
+    PreparedReport longText = TwoPages(), withNul = TwoPages(), withFffe = TwoPages(), withFfff = TwoPages(),
+                   withHalfPair = TwoPages();
     longText.pages[0].items[1].text = QString(32768, u'x'); // in cell A1
     withNul.pages[1].items[0].text = QStringLiteral("$0.0") + QChar(0) + u'7';
+    withFffe.pages[0].items[1].text = QStringLiteral("Cont") + QChar(0xFFFE) + QStringLiteral("rol");
+    withFfff.pages[0].items[2].text = QStringLiteral("$1,234.56") + QChar(0xFFFF);
+    withHalfPair.pages[0].items[1].text = QStringLiteral("Control ") + QChar(0xD83D);
     return {
         {"a full disk", TwoPages(), QStringLiteral("/dev/full"), "the disk is full"},
         {"a full filesystem", TwoPages(), QString(), "the disk is full"},
@@ -101,6 +106,12 @@ std::vector<FileFault> FileFaults(const QString& folder)
          "the text for cell A1 holds 32,768 characters, and a spreadsheet cell holds at most 32,767", true},
         {"a NUL in a text", withNul, folder + QStringLiteral("/nul"),
          "the text for cell B2 holds a NUL character, which a spreadsheet cannot store", true},
+        {"a U+FFFE in a text", withFffe, folder + QStringLiteral("/fffe"),
+         "the text for cell A1 holds the character U+FFFE, which a spreadsheet cannot store", true},
+        {"a U+FFFF in a text", withFfff, folder + QStringLiteral("/ffff"),
+         "the text for cell B1 holds the character U+FFFF, which a spreadsheet cannot store", true},
+        {"half a surrogate pair in a text", withHalfPair, folder + QStringLiteral("/half"),
+         "the text for cell A1 holds the character U+D83D, which a spreadsheet cannot store", true},
     };
 }
 
@@ -121,9 +132,14 @@ void ExpectFaultsSaid(Writer write, const char* suffix, bool textsMatter)
         QString error;
         EXPECT_FALSE(write(fault.report, file, &error));
         EXPECT_TRUE(error.contains(QLatin1String(fault.said))) << error.toStdString();
-        if (fault.textFault) {
-            EXPECT_FALSE(QFileInfo::exists(file)) << "no spreadsheet short of a text";
+        if (!file.startsWith(QLatin1String("/dev/"))) {
+            EXPECT_FALSE(QFileInfo::exists(file)) << "a file short of its content stands under its name";
         }
+    }
+    if (full.mounted()) {
+        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("full"))).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("filler")})
+            << "a file cut short was left on the full disk";
     }
 }
 
@@ -135,6 +151,21 @@ TEST(PagePainter, APdfNotWrittenWholeIsNeverReportedWritten)
 TEST(XlsxExport, ASpreadsheetNotWrittenWholeIsNeverReportedWritten)
 {
     ExpectFaultsSaid(&WriteXlsx, ".xlsx", true);
+}
+
+// A text the workbook's XML carries, however unusual, is written: a control character (written escaped) and a
+// character beyond the first plane (a whole surrogate pair).
+TEST(XlsxExport, ControlCharactersAndWholePairsAreWritten)
+{
+    PreparedReport report = TwoPages();
+    report.pages[0].items[1].text = QStringLiteral("Con") + QChar(0x01) + QStringLiteral("trol \U0001F697");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("odd.xlsx"));
+    QString error;
+    ASSERT_TRUE(WriteXlsx(report, file, &error)) << error.toStdString();
+    const std::optional<QStringList> cells = xlsxtest::Cells(file);
+    ASSERT_TRUE(cells.has_value());
+    EXPECT_TRUE(cells->join(u'|').contains(QStringLiteral("trol \U0001F697"))) << cells->join(u'|').toStdString();
 }
 
 TEST(XlsxExport, TextsOfOneLineShareARowAndColumnsFollowLeftEdges)

@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 
 using kyx::ReadTextFileBytes;
 using kyx::WriteFileSafely;
@@ -82,6 +85,37 @@ TEST_F(SafeFileTest, OnAFullFilesystemTheOldFileSurvives)
     EXPECT_EQ(f.readAll(), old);
     EXPECT_EQ(Entries(mnt), (QStringList{QStringLiteral("XOCONFIG.INI"), QStringLiteral("filler")}));
 
+}
+
+// A full disk (no space, or no quota left) is said as a full disk; any other failed write in the system's words,
+// whatever room the file's own file system reports (the process's memory file reports none).
+TEST(WriteFailure, AFullDiskIsToldFromAnotherWriteError)
+{
+    const auto failedWrite = [](const char* path) {
+        auto file = std::make_unique<QFile>(QString::fromLatin1(path));
+        if (file->open(QIODevice::WriteOnly)) {
+            file->write(QByteArray(4096, 'x'));
+            file->flush();
+        }
+        return file;
+    };
+    const auto full = failedWrite("/dev/full");
+    ASSERT_NE(full->error(), QFileDevice::NoError);
+    EXPECT_EQ(kyx::WriteFailure(*full), QStringLiteral("the disk is full"));
+    const auto memory = failedWrite("/proc/self/mem"); // its first page is never mapped: an I/O error
+    ASSERT_NE(memory->error(), QFileDevice::NoError) << "the write did not fail";
+    EXPECT_EQ(kyx::WriteFailure(*memory), QString::fromLocal8Bit(std::strerror(EIO)));
+
+    const QFile plain(QStringLiteral("/tmp/written"));
+    const struct {
+        int systemError;
+        QString said;
+    } cases[] = {{ENOSPC, QStringLiteral("the disk is full")},
+                 {EDQUOT, QStringLiteral("the disk is full")},
+                 {EIO, QString::fromLocal8Bit(std::strerror(EIO))},
+                 {EFAULT, QString::fromLocal8Bit(std::strerror(EFAULT))}};
+    for (const auto& c : cases)
+        EXPECT_EQ(kyx::WriteFailure(plain, c.systemError), c.said) << c.systemError;
 }
 
 TEST_F(SafeFileTest, ControlBytesAreFoundWithTheirLine)

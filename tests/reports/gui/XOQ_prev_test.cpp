@@ -354,9 +354,11 @@ TEST_F(PreviewTest, ItsOwnDialogKeepsThePreviewOpenAnotherWindowClosesIt)
     EXPECT_TRUE(preview.isNull());
 }
 
-// In the real Save box the type chosen decides what is written and a name typed with a full stop is kept as typed:
-// "typed.pdf" saved as a QuickReport file is the prepared pages under that very name, not "typed.pdf.qrp".
-TEST_F(PreviewTest, SaveWritesTheChosenTypeUnderTheNameAsTyped)
+// In the real Save box a name typed with the extension of one of the box's types is saved in that type, whatever
+// type was left chosen, under the name as typed; any other name is saved in the type chosen: "typed.pdf" left under
+// the QuickReport type is a PDF that a PDF reader opens, not the prepared pages under a PDF's name. What was written
+// is told by the file's first bytes.
+TEST_F(PreviewTest, SaveWritesTheTypeOfATypedExtensionElseTheChosenTypeUnderTheNameAsTyped)
 {
     TfrmPreview preview({Pages(1), nullptr, {}});
     const struct {
@@ -364,14 +366,23 @@ TEST_F(PreviewTest, SaveWritesTheChosenTypeUnderTheNameAsTyped)
         const char* type;
         const char* saved;
         const char* kind;
-    } cases[] = {{"typed.pdf", "QuickReport files (*.qrp)", "typed.pdf", "prepared"},
+    } cases[] = {{"typed.pdf", "QuickReport files (*.qrp)", "typed.pdf", "pdf"},
+                 {"SHOUT.PDF", "QuickReport files (*.qrp)", "SHOUT.PDF", "pdf"},
+                 {"typed.xlsx", "QuickReport files (*.qrp)", "typed.xlsx", "workbook"},
+                 {"sheet.pdf", "Excel files (*.xlsx)", "sheet.pdf", "pdf"},
+                 {"pages.qrp", "PDF files (*.pdf)", "pages.qrp", "prepared"},
+                 {"pages.qrp", "Excel files (*.xlsx)", "pages.qrp", "prepared"},
+                 {"rep.xlsx", "PDF files (*.pdf)", "rep.xlsx", "workbook"},
                  {"plain", "QuickReport files (*.qrp)", "plain.qrp", "prepared"},
+                 {"notes.txt", "QuickReport files (*.qrp)", "notes.txt", "prepared"},
                  {"rep.v2", "PDF files (*.pdf)", "rep.v2", "pdf"},
+                 {"old.xls", "PDF files (*.pdf)", "old.xls", "pdf"},
                  {"book", "Excel files (*.xlsx)", "book.xlsx", "workbook"}};
     TDialogService::Instance().SetMode(TDialogService::Mode::Interactive);
     const auto scripted = qScopeGuard([] { TDialogService::Instance().SetMode(TDialogService::Mode::Scripted); });
+    int n = 0;
     for (const auto& c : cases) {
-        const QString folder = scratch.file(QString::fromLatin1(c.typed) + QStringLiteral("-dir"));
+        const QString folder = scratch.file(QStringLiteral("case-%1").arg(++n));
         ASSERT_TRUE(QDir().mkpath(folder));
         QTimer::singleShot(0, &preview, [&] {
             auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -384,14 +395,14 @@ TEST_F(PreviewTest, SaveWritesTheChosenTypeUnderTheNameAsTyped)
             QTest::keyClick(name, Qt::Key_Return);
         });
         ToolButtonWithTip(preview, QStringLiteral("Save"))->click();
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QString::fromLatin1(c.saved)}) << c.typed;
-        const QString file = QDir(folder).filePath(QString::fromLatin1(c.saved));
-        QFile written(file);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QString::fromLatin1(c.saved)})
+            << c.typed << " as " << c.type;
+        QFile written(QDir(folder).filePath(QString::fromLatin1(c.saved)));
         const QByteArray head = written.open(QIODevice::ReadOnly) ? written.read(4) : QByteArray();
-        const QString kind = kyx::report::PreparedReport::Load(file) ? QStringLiteral("prepared")
-                             : head == "%PDF"                       ? QStringLiteral("pdf")
-                             : xlsxtest::Cells(file)                ? QStringLiteral("workbook")
-                                                                    : QStringLiteral("unknown");
+        const QString kind = head == "KYXR"               ? QStringLiteral("prepared")
+                             : head == "%PDF"             ? QStringLiteral("pdf")
+                             : head == "PK\x03\x04"       ? QStringLiteral("workbook")
+                                                          : QStringLiteral("unknown");
         EXPECT_EQ(kind, QString::fromLatin1(c.kind)) << c.typed << " as " << c.type;
     }
 }
