@@ -56,6 +56,11 @@ public:
     QString LastBalloon() const { return m_lastBalloon; }
 
     QWidget* MessageBar() const;
+    // What the window says while the database server does not answer, and once it answers again (empty: nothing
+    // to say); it stays in the status bar until the next change.
+    QString ServerNotice() const;
+    static const QString kServerGivenUpNotice;
+    static const QString kServerAnswersNotice;
     QString TitleBandText() const;
     // The band's caption: the active window's own, with "&" doubled so it shows as written.
     static QString BandCaption(const QString& activeCaption, const QString& applicationTitle);
@@ -85,6 +90,9 @@ private:
     void UpdateTitleBand();
     void ImportDeals();
     void JofSignOn();
+    // The clerk is told once, in the status bar, when the database server is given up and when it answers again.
+    void WireServerNotice();
+    void ShowServerNotice(bool answering, const QString& why);
 
     ISessionAdmin* m_session;
     IDealerIntegration* m_dealer;
@@ -102,5 +110,6 @@ private:
     QTimer m_cycleTimer;
     int m_cycleIcon = 0;
     QString m_lastBalloon;
+    QLabel* m_serverNotice = nullptr;
     bool m_startViewShown = false;
 };
