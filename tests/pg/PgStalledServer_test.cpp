@@ -132,20 +132,20 @@ protected:
     // The limits shortened so that the test need not wait twenty seconds and more.
     static PgConnectionOptions Impatient(PgConnectionOptions options)
     {
-        options.AnswerSeconds = 1;
+        options.AnswerSeconds = 2;
         options.ConnectTimeoutSeconds = 2;
         return options;
     }
 
     // How long the clerk waits on a statement the server does not answer: the silence the engine allows, then a
-    // new connection that is not taken within its time-out. A wait much shorter gives up a server at work; one
-    // much longer is the window frozen for nothing.
+    // new connection that is not taken within its time-out, and hardly more. A wait shorter gives up a server
+    // that may be at work; a longer one is the window frozen for nothing (with the workstation's own limits,
+    // 30 seconds growing to 40 fails here).
     static void ExpectWaitedForTheLimits(qint64 waitedMs, const PgConnectionOptions& options)
     {
-        const qint64 least = qint64(options.AnswerSeconds) * 1000;
-        const qint64 most = qint64(options.AnswerSeconds + options.ConnectTimeoutSeconds) * 1000 + 1500;
-        EXPECT_GE(waitedMs, least) << "the server was given up before its silence limit";
-        EXPECT_LE(waitedMs, most) << "the clerk waited " << waitedMs << " ms on a server that does not answer";
+        const qint64 limits = qint64(options.AnswerSeconds + options.ConnectTimeoutSeconds) * 1000;
+        EXPECT_GE(waitedMs, limits - 500) << "the server was given up before its limits ran out";
+        EXPECT_LE(waitedMs, limits + 1000) << "the clerk waited " << waitedMs << " ms on a server that does not answer";
     }
 
     static void CreateAppointmentTables(kyx::db::Session& s)
@@ -185,7 +185,7 @@ TEST_F(PgStalledServer, AStoppedServerIsGivenUpWithAWordAndNothingOfTheChangeIsK
         // connection's time-out and no longer.
         waited.restart();
         EXPECT_THROW(Ids(*s), DbError);
-        EXPECT_LE(waited.elapsed(), 2 * 1000 + 1500) << "the read waited longer than the connection's time-out";
+        EXPECT_LE(waited.elapsed(), 2 * 1000 + 1000) << "the read waited longer than the connection's time-out";
         stopped.Resume();
     }
     EXPECT_EQ(Ids(*s), QStringList{QStringLiteral("1")}) << "a change of the cut-off transaction was kept";
@@ -208,7 +208,7 @@ TEST_F(PgStalledServer, AServerAtWorkOnALongStatementIsWaitedOn)
     EXPECT_EQ(s->SelectValue(QStringLiteral("select 7 from pg_sleep(3)")).toInt(), 7);
     // The answer is waited for as long as the statement runs, and hardly longer.
     EXPECT_GE(waited.elapsed(), 3000);
-    EXPECT_LE(waited.elapsed(), 3000 + 1500);
+    EXPECT_LE(waited.elapsed(), 3000 + 1000);
     EXPECT_FALSE(s->GetEngine().Watch()->GivenUp()) << "a server at work was given up";
 }
 
