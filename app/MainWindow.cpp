@@ -192,7 +192,8 @@ void TfrmParent::AfterConstruction()
         App()->KyxMessage().SetMsgBar(m_msgBar);
     SetUpTray();
     UpdateTitleBand();
-    WireServerNotice();
+    kyx::db::Session* session = DatabaseSessionOf(App());
+    WatchServer(session != nullptr ? session->GetEngine().Watch() : nullptr);
 }
 
 const QString TfrmParent::kServerGivenUpNotice =
@@ -200,10 +201,9 @@ const QString TfrmParent::kServerGivenUpNotice =
                    "once the server answers again.");
 const QString TfrmParent::kServerAnswersNotice = QStringLiteral("The database server answers again.");
 
-void TfrmParent::WireServerNotice()
+// The clerk is told once, in the status bar, when the database server is given up and when it answers again.
+void TfrmParent::WatchServer(kyx::db::ServerWatch* watch)
 {
-    kyx::db::Session* session = App() != nullptr ? App()->DatabaseSession() : nullptr;
-    kyx::db::ServerWatch* watch = session != nullptr ? session->GetEngine().Watch() : nullptr;
     if (watch == nullptr || m_serverNotice != nullptr)
         return;
     m_serverNotice = new QLabel(this);

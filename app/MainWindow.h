@@ -9,6 +9,11 @@
 #include <QString>
 #include <QTimer>
 
+namespace kyx::db
+{
+class ServerWatch;
+}
+
 class IDealerIntegration;
 class ISessionAdmin;
 class QLabel;
@@ -59,6 +64,9 @@ public:
     // What the window says while the database server does not answer, and once it answers again (empty: nothing
     // to say); it stays in the status bar until the next change.
     QString ServerNotice() const;
+    // Tells the clerk of the changes the watch says (see platform/db/ServerWatch.h), from any thread; the window
+    // watches the server of the application object's session from its construction on.
+    void WatchServer(kyx::db::ServerWatch* watch);
     static const QString kServerGivenUpNotice;
     static const QString kServerAnswersNotice;
     QString TitleBandText() const;
@@ -90,8 +98,6 @@ private:
     void UpdateTitleBand();
     void ImportDeals();
     void JofSignOn();
-    // The clerk is told once, in the status bar, when the database server is given up and when it answers again.
-    void WireServerNotice();
     void ShowServerNotice(bool answering, const QString& why);
 
     ISessionAdmin* m_session;

@@ -6,7 +6,6 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
-#include "platform/db/ServerWatch.h"
 #include "platform/ini/IniFile.h"
 #include "platform/wait/ExchangeWaiter.h"
 #include "platform/ui/DialogService.h"
@@ -626,9 +625,6 @@ void TCustomListForm::SetTimerOn(bool on)
 
 void TCustomListForm::ImportTick()
 {
-    // While the database server is given up an import would only wait on it: the tick skips until it answers.
-    if (kyx::db::ServerGivenUp(DatabaseSessionOf(App())))
-        return;
     QAction* import = Action(QStringLiteral("actImport"));
     if (PollsImport && m_import && m_import->ShouldPoll(import->isEnabled(), kyx::ExchangeOpen()))
         SendWindowMessage(this, WM_IMPORTDEALS);
