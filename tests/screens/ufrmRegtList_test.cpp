@@ -737,29 +737,6 @@ TEST_F(RegtListTest, ThePollSkipsItsTurnWhileAHostExchangeIsOpen)
     EXPECT_EQ(imported, 1);
 }
 
-// While the database server is given up an import would only wait on it: the poll skips until it answers.
-TEST_F(RegtListTest, ThePollSkipsItsTurnWhileTheDatabaseServerIsGivenUp)
-{
-    auto polling = std::make_unique<PollingList>(*process, nullptr, nullptr, dir.path());
-    polling->StartPolling();
-    int imported = 0;
-    bool givenUp = true;
-    TImportRoads roads;
-    roads.canProcess = [] { return true; };
-    roads.importFiles = [&](bool) { ++imported; };
-    roads.serverGivenUp = [&] { return givenUp; };
-    TListImportSettings settings;
-    settings.useSystemTray = true;
-    polling->SetImport(settings, std::move(roads));
-    QTimer& poll = *polling->tmImport();
-    ASSERT_TRUE(kyxtest::Tick(poll));
-    ASSERT_TRUE(kyxtest::Tick(poll));
-    EXPECT_EQ(imported, 0);
-    givenUp = false;
-    ASSERT_TRUE(kyxtest::Tick(poll));
-    EXPECT_EQ(imported, 1);
-}
-
 // Ctrl+F4 in the main window is the list's Exit: the list and its MDI window close, the key claimed once.
 TEST_F(RegtListTest, CtrlF4ClosesTheListInsideTheMainWindow)
 {

@@ -1,5 +1,6 @@
 #include "admin/calendar/PimWorker.h"
 
+#include "platform/db/Engine.h"
 #include "platform/db/ServerWatch.h"
 #include "platform/db/Session.h"
 #include "platform/db/SessionWorker.h"
@@ -35,6 +36,26 @@ QString TPimWorker::DataFolder() const
     return m_main.IsOpen(Session::dbData) ? m_main.Folder(Session::dbData) : QString();
 }
 
+namespace
+{
+
+// Lets the embedded DATA file go after each job: a restore or a rebuild swaps the file in place, and a connection
+// kept open between two ticks would go on reading (and storing in) the old one. The server's connection is kept.
+struct ReleaseEmbeddedFiles {
+    Session& session;
+    ~ReleaseEmbeddedFiles()
+    {
+        try {
+            if (!kyx::db::OnServer(session))
+                session.CloseDatabase(Session::dbData);
+        } catch (const std::exception& e) {
+            qWarning("Reminders: %s", e.what());
+        }
+    }
+};
+
+} // namespace
+
 TPimStore TPimWorker::StoreOn(Session& session, const QString& folder)
 {
     if (folder.isEmpty())
@@ -54,6 +75,7 @@ bool TPimWorker::Load(const QString& user, const QDate& from, const QDate& to,
     Worker().Run([this, folder, user, from, to, done = std::move(done)](Session& session) {
         QList<TAppt> rows;
         bool read = false;
+        const ReleaseEmbeddedFiles release{session};
         try {
             rows = StoreOn(session, folder).LoadRange(user, from, to);
             read = true;
@@ -78,6 +100,7 @@ void TPimWorker::Post(const TAppt& appt, const QString& user)
 {
     const QString folder = DataFolder();
     Worker().Run([folder, appt, user](Session& session) {
+        const ReleaseEmbeddedFiles release{session};
         try {
             StoreOn(session, folder).Post(appt, user);
         } catch (const std::exception& e) {

@@ -6,8 +6,12 @@
 #include "platform/db/ServerWatch.h"
 #include "platform/db/pg/PgEngine.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
+
+#include <cstdio>
 
 using caltest::CalendarTest;
 
@@ -49,6 +53,40 @@ TEST_F(CalendarTest, ATickHandsItsReadToTheWorkerAndRemindsWhenTheRowsComeBack)
                QStringLiteral("1");
     })) << "the dismissal was never stored";
     EXPECT_TRUE(ws->reminders.IsEmpty());
+    ws->alarm.SetWorker(nullptr);
+}
+
+// A restore or a rebuild swaps the DATA file in place: the worker's next read is from the new file.
+TEST_F(CalendarTest, TheWorkerReadsTheDataFileSwappedInSinceItsLastRead)
+{
+    KYX_SQLITE_ONLY("a data file swapped in place");
+    const pim::TAppt first = stored(at(17, 10, 30), at(17, 11));
+    pim::TPimWorker worker(*ws->session);
+    ws->alarm.SetWorker(&worker);
+    ASSERT_TRUE(kyxtest::Tick(ws->alarm.Timer()));
+    ASSERT_TRUE(EventuallyOnTheEventLoop([&] { return !worker.Reading(); }));
+    ASSERT_EQ(ws->reminders.Items(), QStringList{first.KeyId});
+
+    kyxtest::ScratchDir restored;
+    QString second;
+    {
+        kyx::db::Session other;
+        other.OpenDatabase(kyx::db::Session::dbData, restored.path());
+        caltest::createAppointmentTables(other);
+        pim::TPimStore store(&other);
+        pim::TAppt a = first;
+        a.KeyId = pim::TPimStore::NewKeyId();
+        a.UserId = QStringLiteral("ANN");
+        store.Post(a, a.UserId);
+        second = a.KeyId;
+    }
+    const QString file = QDir(dir.path()).filePath(kyx::db::Session::DatabaseFileName);
+    ASSERT_EQ(::rename(QFile::encodeName(QDir(restored.path()).filePath(kyx::db::Session::DatabaseFileName)).constData(),
+                       QFile::encodeName(file).constData()),
+              0);
+    ASSERT_TRUE(kyxtest::Tick(ws->alarm.Timer()));
+    EXPECT_TRUE(EventuallyOnTheEventLoop([&] { return ws->reminders.Items().contains(second); }))
+        << "the worker read the file that was swapped out";
     ws->alarm.SetWorker(nullptr);
 }
 
