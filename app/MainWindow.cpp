@@ -11,6 +11,9 @@
 #include "framework/gui/uHoverHelp.h"
 #include "framework/gui/uclBrenvo.h"
 #include "Lib/ddv/uDMDDV.h"
+#include "platform/db/Engine.h"
+#include "platform/db/ServerWatch.h"
+#include "platform/db/Session.h"
 #include "platform/wait/ExchangeWaiter.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/vantrel/Vantrel.h"
@@ -24,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
@@ -94,7 +98,8 @@ TDailyPassTimer::THooks TfrmParent::DailyPassHooks(ISessionAdmin* session)
                                    [this](const QString& text) {
                                        if (App() != nullptr)
                                            App()->LogError(text, QStringLiteral("Daily processing timer"));
-                                   }};
+                                   },
+                                   [this] { return kyx::db::ServerGivenUp(DatabaseSessionOf(App())); }};
 }
 
 // The band over the work area that names the active window, and the message bar under it.
@@ -187,6 +192,42 @@ void TfrmParent::AfterConstruction()
         App()->KyxMessage().SetMsgBar(m_msgBar);
     SetUpTray();
     UpdateTitleBand();
+    kyx::db::Session* session = DatabaseSessionOf(App());
+    WatchServer(session != nullptr ? session->GetEngine().Watch() : nullptr);
+}
+
+const QString TfrmParent::kServerGivenUpNotice =
+    QStringLiteral("The database server does not answer. Work that needs it waits; the workstation goes on by itself "
+                   "once the server answers again.");
+const QString TfrmParent::kServerAnswersNotice = QStringLiteral("The database server answers again.");
+
+// The clerk is told once, in the status bar, when the database server is given up and when it answers again.
+void TfrmParent::WatchServer(kyx::db::ServerWatch* watch)
+{
+    if (watch == nullptr || m_serverNotice != nullptr)
+        return;
+    m_serverNotice = new QLabel(this);
+    m_serverNotice->setObjectName(QStringLiteral("lblServerNotice"));
+    statusBar()->addPermanentWidget(m_serverNotice);
+    // Said on the thread that found the change (a worker's, the probe's): queued to the window's.
+    QObject::connect(watch, &kyx::db::ServerWatch::Changed, this,
+                     [this](bool answering, const QString& why) { ShowServerNotice(answering, why); });
+    if (watch->GivenUp())
+        ShowServerNotice(false, watch->Why());
+}
+
+void TfrmParent::ShowServerNotice(bool answering, const QString& why)
+{
+    m_serverNotice->setText(answering ? kServerAnswersNotice : kServerGivenUpNotice);
+    m_serverNotice->setStyleSheet(answering ? QString() : QStringLiteral("QLabel { color: #b00020; font-weight: bold; }"));
+    if (App() != nullptr)
+        App()->LogError(answering ? kServerAnswersNotice : kServerGivenUpNotice + QLatin1Char(' ') + why,
+                        QStringLiteral("Database server"));
+}
+
+QString TfrmParent::ServerNotice() const
+{
+    return m_serverNotice != nullptr ? m_serverNotice->text() : QString();
 }
 
 void TfrmParent::DefaultCall()

@@ -9,6 +9,11 @@
 #include <QString>
 #include <QTimer>
 
+namespace kyx::db
+{
+class ServerWatch;
+}
+
 class IDealerIntegration;
 class ISessionAdmin;
 class QLabel;
@@ -56,6 +61,14 @@ public:
     QString LastBalloon() const { return m_lastBalloon; }
 
     QWidget* MessageBar() const;
+    // What the window says while the database server does not answer, and once it answers again (empty: nothing
+    // to say); it stays in the status bar until the next change.
+    QString ServerNotice() const;
+    // Tells the clerk of the changes the watch says (see platform/db/ServerWatch.h), from any thread; the window
+    // watches the server of the application object's session from its construction on.
+    void WatchServer(kyx::db::ServerWatch* watch);
+    static const QString kServerGivenUpNotice;
+    static const QString kServerAnswersNotice;
     QString TitleBandText() const;
     // The band's caption: the active window's own, with "&" doubled so it shows as written.
     static QString BandCaption(const QString& activeCaption, const QString& applicationTitle);
@@ -85,6 +98,7 @@ private:
     void UpdateTitleBand();
     void ImportDeals();
     void JofSignOn();
+    void ShowServerNotice(bool answering, const QString& why);
 
     ISessionAdmin* m_session;
     IDealerIntegration* m_dealer;
@@ -102,5 +116,6 @@ private:
     QTimer m_cycleTimer;
     int m_cycleIcon = 0;
     QString m_lastBalloon;
+    QLabel* m_serverNotice = nullptr;
     bool m_startViewShown = false;
 };

@@ -16,6 +16,7 @@
 #include "integration/AIProgram.h"
 #include "integration/gui/ufrmAIAccountingList.h"
 #include "integration/udmdImport.h"
+#include "platform/db/ServerWatch.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/vantrel/Vantrel.h"
@@ -173,6 +174,7 @@ void SetListImport(TCustomListForm& list, const TServiceLink<TdmProcess>& proces
         return;
     TImportRoads roads;
     SetImportCalls(roads, opensDirectImports, import);
+    roads.serverGivenUp = [app] { return kyx::db::ServerGivenUp(DatabaseSessionOf(app)); };
     roads.awsRecover = [app, dictionary] { DoAWSRecover(app, dictionary); };
     roads.refreshAndValidate = [&list, process, import] {
         if (TdmProcess* module = process.Get())

@@ -11,8 +11,10 @@ TdmdPIM::TdmdPIM(kyx::db::Session* session, std::function<QString()> userId, QOb
               onSessionChanged();
           return false;
       }),
-      m_store(session), m_model(m_store), m_reminders(m_model), m_alarm(m_model, m_reminders)
+      m_store(session), m_model(m_store), m_reminders(m_model), m_alarm(m_model, m_reminders),
+      m_worker(session != nullptr ? std::make_unique<pim::TPimWorker>(*session) : nullptr)
 {
+    m_alarm.SetWorker(m_worker.get());
     QObject::connect(&m_alarm, &pim::TPimAlarm::Reminded, &m_alarm, [this](const QString& key) {
         if (TdlgAlarm* dialog = Reminders())
             dialog->AddAppt(key);
@@ -22,6 +24,8 @@ TdmdPIM::TdmdPIM(kyx::db::Session* session, std::function<QString()> userId, QOb
 TdmdPIM::~TdmdPIM()
 {
     m_alarm.Stop();
+    m_alarm.SetWorker(nullptr);
+    m_worker.reset();
     m_dialog.reset();
 }
 

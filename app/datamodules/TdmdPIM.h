@@ -2,6 +2,7 @@
 // The calendar module: the clerks' appointments, the signed-on clerk's schedule and its reminders. It follows the
 // signed-on user: a user change re-arms the alarm on the new clerk's schedule.
 #include "admin/calendar/PimAlarm.h"
+#include "admin/calendar/PimWorker.h"
 #include "framework/cDataModule.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -35,5 +36,7 @@ private:
     pim::TScheduleModel m_model;
     pim::TReminderList m_reminders;
     pim::TPimAlarm m_alarm;
+    // The alarm's reads and stores, off the window's thread (none without a session); goes before the alarm.
+    std::unique_ptr<pim::TPimWorker> m_worker;
     std::unique_ptr<TdlgAlarm> m_dialog;
 };

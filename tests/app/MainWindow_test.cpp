@@ -2,7 +2,9 @@
 #include "MainWindow.h"
 #include "framework/cServices.h"
 #include "framework/gui/MessageBarPanel.h"
+#include "platform/db/ServerWatch.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -11,6 +13,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace
 {
@@ -127,6 +130,22 @@ TEST(MainWindow, LogsOnThroughTheSessionServiceAndArmsTheDailyTimer)
     window.UpdateRegtCount(3);
     EXPECT_FALSE(window.TrayEnabled());
     EXPECT_TRUE(window.LastBalloon().isEmpty());
+}
+
+// The clerk is told in the status bar, once per change, whichever thread found it: no box to answer.
+TEST(MainWindow, SaysOnceThatTheDatabaseServerDoesNotAnswerAndAgainWhenItDoes)
+{
+    TfrmParent window("T");
+    kyx::db::ServerWatch watch;
+    window.WatchServer(&watch);
+    EXPECT_TRUE(window.ServerNotice().isEmpty());
+    std::thread([&] { watch.GiveUp(QStringLiteral("nothing came back")); }).join(); // a worker found it
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.ServerNotice(), TfrmParent::kServerGivenUpNotice);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    std::thread([&] { watch.Answered(); }).join(); // the probe found it again
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.ServerNotice(), TfrmParent::kServerAnswersNotice);
 }
 
 TEST(MainWindow, DealCountBalloon)

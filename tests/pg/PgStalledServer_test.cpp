@@ -1,9 +1,13 @@
 // A workstation on the server when the server stops where it stands (every process of it stopped, as on a hung
 // host): its connections stay open and nothing answers on them, so that no time-out of the server's ever fires.
-// The statement waiting is given up with a word instead of freezing the workstation, nothing of the change under
-// way is kept, and the work goes on once the server runs again. A server merely at work on a long statement is
-// waited on.
+// The statement waiting is given up with a word after the engine's limits instead of freezing the workstation,
+// nothing of the change under way is kept, and the work goes on once the server runs again. A server merely at
+// work on a long statement is waited on. A workstation left idle keeps taking events while the server stands
+// still, and is told once that it does not answer and once that it answers again.
+#include "admin/calendar/PimAlarm.h"
+#include "admin/calendar/PimWorker.h"
 #include "platform/db/DbError.h"
+#include "platform/db/ServerWatch.h"
 #include "platform/db/Session.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -12,9 +16,14 @@
 #include "support/PgTestCluster.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -25,19 +34,20 @@ using namespace kyx::db;
 namespace
 {
 
-// The server stopped for as long as the object lives, and never longer than a minute: a workstation that waits on
-// it regardless is let go then, so that the test fails instead of hanging.
+// The server stopped for as long as the object lives, and never longer than `most` (a minute): a workstation that
+// waits on it regardless is let go then, so that the test fails instead of hanging.
 class StoppedServer
 {
 public:
-    explicit StoppedServer(kyxtest::PgTestCluster& cluster) : m_cluster(cluster)
+    explicit StoppedServer(kyxtest::PgTestCluster& cluster, std::chrono::seconds most = std::chrono::seconds(60))
+        : m_cluster(cluster)
     {
         QString why;
         m_stopped = m_cluster.Pause(&why);
         EXPECT_TRUE(m_stopped) << why.toStdString();
-        m_watch = std::thread([this] {
+        m_watch = std::thread([this, most] {
             std::unique_lock<std::mutex> hold(m_mutex);
-            if (!m_done.wait_for(hold, std::chrono::seconds(60), [this] { return m_resumed; }))
+            if (!m_done.wait_for(hold, most, [this] { return m_resumed; }))
                 ResumeLocked();
         });
     }
@@ -75,15 +85,76 @@ private:
     std::thread m_watch;
 };
 
+// How long the window's thread went without taking an event: a timer that should fire every tenth of a second
+// keeps the longest time between two of its turns.
+class EventLoopProbe
+{
+public:
+    EventLoopProbe()
+    {
+        m_timer.setInterval(100);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_since.restart());
+        });
+        m_since.start();
+        m_timer.start();
+    }
+    qint64 LongestGapMs() const { return std::max(m_longest, m_since.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+};
+
+// Runs the window's events until cond holds or ms pass; false when it never held.
+bool RunEventsUntil(const std::function<bool()>& cond, qint64 ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!cond()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+// What the clerk was told of the server, and when (milliseconds of the test's clock).
+struct Told {
+    bool answering;
+    qint64 atMs;
+};
+
 class PgStalledServer : public kyxtest::PgDealsFixture
 {
 protected:
     // The limits shortened so that the test need not wait twenty seconds and more.
     static PgConnectionOptions Impatient(PgConnectionOptions options)
     {
-        options.AnswerSeconds = 1;
+        options.AnswerSeconds = 2;
         options.ConnectTimeoutSeconds = 2;
         return options;
+    }
+
+    // How long the clerk waits on a statement the server does not answer: the silence the engine allows, then a
+    // new connection that is not taken within its time-out, and hardly more. A wait shorter gives up a server
+    // that may be at work; a longer one is the window frozen for nothing (with the workstation's own limits,
+    // 30 seconds growing to 40 fails here).
+    static void ExpectWaitedForTheLimits(qint64 waitedMs, const PgConnectionOptions& options)
+    {
+        const qint64 limits = qint64(options.AnswerSeconds + options.ConnectTimeoutSeconds) * 1000;
+        EXPECT_GE(waitedMs, limits - 500) << "the server was given up before its limits ran out";
+        EXPECT_LE(waitedMs, limits + 1000) << "the clerk waited " << waitedMs << " ms on a server that does not answer";
+    }
+
+    static void CreateAppointmentTables(kyx::db::Session& s)
+    {
+        s.ExecSQL(QStringLiteral("create table Appointment (KeyId varchar(40) primary key, UserId varchar(20), "
+                                 "StartDate varchar(10), StartTime varchar(12), EndDate varchar(10), "
+                                 "EndTime varchar(12), Description varchar(60), AlarmEnabled integer, "
+                                 "AlarmAdvance integer, Dismissed integer)"));
+        s.ExecSQL(QStringLiteral("create table ApptDismissed (KeyId varchar(40), UserId varchar(20))"));
     }
 };
 
@@ -100,15 +171,21 @@ TEST_F(PgStalledServer, AStoppedServerIsGivenUpWithAWordAndNothingOfTheChangeIsK
         Transaction tx(*s, QStringLiteral("Saving the deal"));
         Insert(*s, 2);
         StoppedServer stopped(*cluster);
+        QElapsedTimer waited;
+        waited.start();
         try {
             Insert(*s, 3);
             ADD_FAILURE() << "the write waited until the server ran again";
         } catch (const DbError& e) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("does not answer"))) << e.message().toStdString();
         }
+        ExpectWaitedForTheLimits(waited.elapsed(), Impatient(cluster->Options(QStringLiteral("stalled"))));
         EXPECT_THROW(tx.Commit(), DbError) << "the commit of the transaction the server was given up in passed";
-        // While the server stays stopped, the next read fails too (it finds no server to connect to).
+        // While the server stays stopped, the next read fails too (it finds no server to connect to), after the
+        // connection's time-out and no longer.
+        waited.restart();
         EXPECT_THROW(Ids(*s), DbError);
+        EXPECT_LE(waited.elapsed(), 2 * 1000 + 1000) << "the read waited longer than the connection's time-out";
         stopped.Resume();
     }
     EXPECT_EQ(Ids(*s), QStringList{QStringLiteral("1")}) << "a change of the cut-off transaction was kept";
@@ -126,5 +203,68 @@ TEST_F(PgStalledServer, AServerAtWorkOnALongStatementIsWaitedOn)
     KYX_PG_CLUSTER_OR_SKIP(cluster);
     ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("at_work")));
     auto s = Open(Impatient(cluster->Options(QStringLiteral("at_work"))));
+    QElapsedTimer waited;
+    waited.start();
     EXPECT_EQ(s->SelectValue(QStringLiteral("select 7 from pg_sleep(3)")).toInt(), 7);
+    // The answer is waited for as long as the statement runs, and hardly longer.
+    EXPECT_GE(waited.elapsed(), 3000);
+    EXPECT_LE(waited.elapsed(), 3000 + 1000);
+    EXPECT_FALSE(s->GetEngine().Watch()->GivenUp()) << "a server at work was given up";
+}
+
+// The registration list left on the screen: nothing the clerk does touches the server, but the reminders look at
+// the clerk's appointments every ten seconds. With the workstation's own limits.
+TEST_F(PgStalledServer, AnIdleWorkstationKeepsTakingEventsAndIsToldOnceThatTheServerDoesNotAnswerAndAgainWhenItDoes)
+{
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("idle")));
+    const PgConnectionOptions options = cluster->Options(QStringLiteral("idle"));
+    auto s = Open(options);
+    CreateAppointmentTables(*s);
+    pim::TPimStore store(s.get());
+    pim::TScheduleModel model(store);
+    pim::TReminderList reminders(model);
+    pim::TPimAlarm alarm(model, reminders);
+    pim::TPimWorker worker(*s);
+    alarm.SetWorker(&worker);
+    alarm.InitializeAlarm(QStringLiteral("ANN"));
+
+    QElapsedTimer clock;
+    clock.start();
+    QList<Told> told;
+    QObject::connect(s->GetEngine().Watch(), &ServerWatch::Changed, &alarm,
+                     [&](bool answering, const QString&) { told.append({answering, clock.elapsed()}); });
+    QTest::qWait(pim::TPimAlarm::IntervalMs + 1000); // a tick that reads while the server answers
+    ASSERT_TRUE(told.isEmpty());
+
+    {
+        StoppedServer stopped(*cluster, std::chrono::seconds(120));
+        EventLoopProbe probe;
+        const qint64 stoppedAt = clock.elapsed();
+        // The next tick's read waits the silence limit, then a connection's time-out, and gives the server up.
+        const qint64 least = qint64(options.AnswerSeconds) * 1000;
+        const qint64 most = pim::TPimAlarm::IntervalMs + qint64(options.AnswerSeconds + options.ConnectTimeoutSeconds) * 1000 + 5000;
+        ASSERT_TRUE(RunEventsUntil([&] { return !told.isEmpty(); }, most + 5000)) << "the clerk was never told";
+        EXPECT_FALSE(told.first().answering);
+        EXPECT_GE(told.first().atMs - stoppedAt, least);
+        EXPECT_LE(told.first().atMs - stoppedAt, most) << "the clerk was told late";
+        // Later ticks skip while the server is given up: nothing more is said, nothing waits.
+        QTest::qWait(2 * pim::TPimAlarm::IntervalMs + 1000);
+        EXPECT_EQ(told.size(), 1) << "the clerk was told more than once";
+        EXPECT_LT(probe.LongestGapMs(), 1000) << "the window took no event for " << probe.LongestGapMs() << " ms";
+        stopped.Resume();
+    }
+    const qint64 resumedAt = clock.elapsed();
+    // The probe tries a connection every few seconds, each waiting at most its own time-out.
+    const qint64 again = PgEngine::kProbeRestMs + PgEngine::kProbeConnectSeconds * 1000 + 3000;
+    ASSERT_TRUE(RunEventsUntil([&] { return told.size() >= 2; }, again + 5000)) << "the clerk was never told that it answers";
+    EXPECT_TRUE(told.at(1).answering);
+    EXPECT_LE(told.at(1).atMs - resumedAt, again);
+
+    // The reminders go on: an appointment due now is listed once one of the next ticks has read again.
+    const QDateTime start = QDateTime::currentDateTime().addSecs(5 * 60);
+    model.CreateAppt(QStringLiteral("CALL DEALER"), start, start.addSecs(30 * 60), 15, true, true);
+    EXPECT_TRUE(RunEventsUntil([&] { return !reminders.IsEmpty(); }, 2 * pim::TPimAlarm::IntervalMs + 5000))
+        << "the reminders stayed silent after the server answered again";
+    EXPECT_EQ(told.size(), 2);
 }

@@ -1,6 +1,7 @@
 #include "admin/calendar/PimAlarm.h"
 
 #include "admin/calendar/PimReminders.h"
+#include "admin/calendar/PimWorker.h"
 #include "platform/text/Clock.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ TPimAlarm::TPimAlarm(TScheduleModel& model, TReminderList& reminders, QObject* p
     : QObject(parent), m_model(model), m_reminders(reminders)
 {
     m_timer.setInterval(IntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &TPimAlarm::Check);
+    connect(&m_timer, &QTimer::timeout, this, &TPimAlarm::Tick);
     connect(&m_model, &TScheduleModel::Deleted, this, [this](const QString& key) {
         m_reminders.DeleteAppt(key);
         m_snoozedUntil.remove(key);
@@ -93,6 +94,24 @@ QDateTime TPimAlarm::NextReminder(const TAppt& appt) const
     return snoozed.isValid() && snoozed > due ? snoozed : due;
 }
 
+void TPimAlarm::Tick()
+{
+    if (m_worker == nullptr) {
+        Check();
+        return;
+    }
+    const QString user = m_model.User();
+    if (user.isEmpty())
+        return;
+    const QDate today = kyx::Now().date();
+    m_worker->Load(user, today, today.addDays(kLookAheadDays), [this, user](const QList<TAppt>& rows) {
+        if (user != m_model.User())
+            return; // another clerk signed on while the rows were read
+        m_model.Merge(rows);
+        Remind(kyx::Now());
+    });
+}
+
 void TPimAlarm::Check()
 {
     if (m_model.User().isEmpty())
@@ -101,15 +120,31 @@ void TPimAlarm::Check()
     const QDate today = now.date();
     try {
         m_model.LoadRange(today, today.addDays(kLookAheadDays));
-        for (const TAppt& a : m_model.Appointments(today, today.addDays(kLookAheadDays))) {
-            const QDateTime next = NextReminder(a);
-            if (next.isValid() && next <= now)
-                Alarm(a, now);
-        }
+        Remind(now);
     } catch (const std::exception& e) {
         // The table is out of reach (locked by another workstation, a company change): the next tick retries.
         qWarning("Reminders: %s", e.what());
     }
+}
+
+void TPimAlarm::Remind(const QDateTime& now)
+{
+    const QDate today = now.date();
+    for (const TAppt& a : m_model.Appointments(today, today.addDays(kLookAheadDays))) {
+        const QDateTime next = NextReminder(a);
+        if (next.isValid() && next <= now)
+            Alarm(a, now);
+    }
+}
+
+void TPimAlarm::Store(const TAppt& appt)
+{
+    if (m_worker == nullptr) {
+        m_model.Post(appt);
+        return;
+    }
+    m_model.Hold(appt);
+    m_worker->Post(appt, m_model.User());
 }
 
 void TPimAlarm::Alarm(const TAppt& appt, const QDateTime& now)
@@ -123,7 +158,7 @@ void TPimAlarm::Alarm(const TAppt& appt, const QDateTime& now)
     } else if (a.Persistent) {
         // Dismissed for good; stored so that it stays silent after a restart.
         m_done.insert(a.KeyId);
-        m_model.Post(a);
+        Store(a);
     } else if (m_reminders.AddAppt(a.KeyId)) {
         emit Reminded(a.KeyId);
     }

@@ -1,6 +1,8 @@
 #pragma once
 // Reminders: every 10 seconds the alarm looks at the signed-on clerk's appointments whose reminder is due and
-// either snoozes, dismisses or lists each (the list is what the "Reminders" window shows).
+// either snoozes, dismisses or lists each (the list is what the "Reminders" window shows). With a worker, a tick
+// reads and stores on the worker and looks at the reminders when the rows come back: the window's thread never
+// waits on the database for a tick.
 #include "admin/calendar/PimSchedule.h"
 
 #include <QDateTime>
@@ -11,6 +13,8 @@
 
 namespace pim
 {
+
+class TPimWorker;
 
 // The appointments listed in "Reminders", in the order they came, and the clerk's choices on them.
 class TReminderList
@@ -52,8 +56,14 @@ public:
     void InitializeAlarm(const QString& user);
     void Stop() { m_timer.stop(); }
     QTimer& Timer() { return m_timer; }
+    // Where the ticks read and store from now on (nullptr: on the spot, as Check does). It outlives the alarm's
+    // use of it.
+    void SetWorker(TPimWorker* worker) { m_worker = worker; }
 
-    // One look at the due reminders (what each tick does).
+    // What each tick does: with a worker, hands the read to it (nothing while it still reads or while the server
+    // is given up) and looks at the reminders when the rows come; without one, Check.
+    void Tick();
+    // One look at the due reminders, reading and storing on the spot.
     void Check();
     // When the appointment is reminded next (invalid when never).
     QDateTime NextReminder(const TAppt& appt) const;
@@ -63,11 +73,16 @@ signals:
     void Reminded(const QString& keyId);
 
 private:
+    // Looks at the held appointments of the days ahead whose reminder is due.
+    void Remind(const QDateTime& now);
     void Alarm(const TAppt& appt, const QDateTime& now);
+    // Holds the appointment and stores it (on the worker when there is one).
+    void Store(const TAppt& appt);
 
     TScheduleModel& m_model;
     TReminderList& m_reminders;
     QTimer m_timer;
+    TPimWorker* m_worker = nullptr;
     QHash<QString, QDateTime> m_snoozedUntil;
     QSet<QString> m_done;
 };

@@ -20,8 +20,13 @@ void TScheduleModel::LoadRange(const QDate& from, const QDate& to)
 {
     if (m_user.isEmpty())
         return;
+    Merge(m_store.LoadRange(m_user, from, to));
+}
+
+void TScheduleModel::Merge(QList<TAppt> appts)
+{
     bool added = false;
-    for (TAppt& a : m_store.LoadRange(m_user, from, to))
+    for (TAppt& a : appts)
         added = m_appts.try_emplace(a.KeyId, std::move(a)).second || added;
     if (added)
         emit Changed();

@@ -24,6 +24,8 @@ public:
 
     // Adds the stored appointments overlapping the days (new ones only: an appointment held keeps its state).
     void LoadRange(const QDate& from, const QDate& to);
+    // Adds appointments read elsewhere (new ones only, as LoadRange).
+    void Merge(QList<TAppt> appts);
     // The held appointments overlapping the days, by start.
     QList<TAppt> Appointments(const QDate& from, const QDate& to) const;
     const TAppt* Find(const QString& keyId) const;

@@ -37,6 +37,12 @@ TDailyPassTimer::TStep TDailyPassTimer::Turn()
         return TStep::Polled;
     if (admin->isDoingOvernight())
         return TStep::PassRunning;
+    const bool due = m_interval == kStartIntervalMs ||
+                     (m_hooks.now && m_hooks.nextDailyTime && m_hooks.nextDailyTime() < m_hooks.now());
+    if (due && m_hooks.serverGivenUp && m_hooks.serverGivenUp()) {
+        m_interval = kIdleIntervalMs;
+        return TStep::SkippedServer;
+    }
     if (m_interval == kStartIntervalMs) {
         m_interval = kIdleIntervalMs;
         if (!admin->overnight()) {
@@ -51,7 +57,7 @@ TDailyPassTimer::TStep TDailyPassTimer::Turn()
             m_hooks.defaultCall();
         return TStep::Ran;
     }
-    if (m_hooks.now && m_hooks.nextDailyTime && m_hooks.nextDailyTime() < m_hooks.now()) {
+    if (due) {
         if (!admin->killAll(nullptr)) {
             if (m_hooks.log)
                 m_hooks.log(QStringLiteral("The daily processing waits: a window refused to close."));

@@ -5,6 +5,7 @@
 // the pass repairs and purges tables that such a window may be editing. While a question is open (a window's
 // close question, any modal box) or an earlier tick is still at work, a tick does nothing: a close question runs
 // its own event loop, in which the timer keeps ticking, and the pass must not start before the clerk answered.
+// While the database server is given up the pass does not start either: it waits until the server answers again.
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -25,6 +26,7 @@ public:
         PassRunning,     // the pass is running already
         Prepared,        // the other windows closed; the pass starts at the next (short) tick
         Refused,         // a window refused to close; tried again at the next tick
+        SkippedServer,   // the pass was due, but the database server is given up: tried again at a later tick
         Ran,             // the pass ran and the start view reopened
         Failed,          // the pass failed (logged and shown to the clerk); the program must end
     };
@@ -39,6 +41,8 @@ public:
         std::function<ISessionAdmin*()> admin;
         std::function<void()> defaultCall;
         std::function<void(const QString&)> log;
+        // Whether the database server is given up (see platform/db/ServerWatch.h): the pass would only wait on it.
+        std::function<bool()> serverGivenUp;
     };
 
     explicit TDailyPassTimer(THooks hooks) : m_hooks(std::move(hooks)) {}

@@ -14,6 +14,7 @@
 namespace kyx::db
 {
 
+class ServerWatch;
 class Session;
 
 // Where a result column comes from: empty for an expression.
@@ -58,6 +59,12 @@ public:
     virtual ~Engine() = default;
     virtual Kind EngineKind() const = 0;
     virtual bool Connected() const = 0;
+    // A new engine, not connected yet, on the same database as this one (the same files, or the same server with
+    // the same watch): for a session of another thread (see Session::Twin).
+    virtual std::unique_ptr<Engine> Twin(const QString& connectionName) const = 0;
+    // Whether the database server answers, as every connection to it finds (see ServerWatch.h); nullptr for an
+    // engine without a server.
+    virtual ServerWatch* Watch() const { return nullptr; }
 
     // The schema the engine gives the first database it opens itself ("main" for SQLite); empty when the session
     // names every schema.

@@ -75,6 +75,13 @@ Session::~Session()
     CloseConnection();
 }
 
+std::unique_ptr<Session> Session::Twin() const
+{
+    auto twin = std::make_unique<Session>(m_engine->Twin(UniqueConnectionName()));
+    twin->SetBusyTimeout(m_busyTimeout);
+    return twin;
+}
+
 void Session::SetEngineFactory(EngineFactory factory)
 {
     InstalledEngineFactory() = std::move(factory);

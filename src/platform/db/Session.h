@@ -96,6 +96,10 @@ public:
     void AfterCommit(std::function<void()> fn);
 
     Engine& GetEngine() const { return *m_engine; }
+    // A new session on the same data (the same files, or the same server and its watch) with nothing open: a
+    // session is used by one thread at a time, so a worker opens what it needs on a twin of its own, on its own
+    // thread.
+    std::unique_ptr<Session> Twin() const;
     // SQLite only: the connection of the embedded engine (nullptr when closed or on another engine), for the
     // tools that work on the files themselves (repair, backup).
     sqlite3* Handle() const;

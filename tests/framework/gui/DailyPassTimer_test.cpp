@@ -36,7 +36,7 @@ public:
 struct Rig
 {
     FakeAdmin admin;
-    bool exchange = false, pending = false;
+    bool exchange = false, pending = false, serverGivenUp = false;
     std::optional<bool> shownPending;
     QDateTime now{QDate(2026, 5, 4), QTime(10, 0)};
     QDateTime next{QDate(2026, 5, 5), QTime(2, 0)};
@@ -45,7 +45,7 @@ struct Rig
     TDailyPassTimer timer{TDailyPassTimer::THooks{
         [this] { return exchange; }, [this] { return pending; }, [this](bool p) { shownPending = p; },
         [this] { return now; }, [this] { return next; }, [this] { return static_cast<ISessionAdmin*>(&admin); },
-        [this] { ++defaultCalls; }, [this](const QString& t) { log.append(t); }}};
+        [this] { ++defaultCalls; }, [this](const QString& t) { log.append(t); }, [this] { return serverGivenUp; }}};
 };
 
 using Step = TDailyPassTimer::TStep;
@@ -102,6 +102,24 @@ TEST(DailyPassTimer, SkipsItsTurnWhileAnExchangeIsOpenOrThePassRuns)
     rig.admin.running = true;
     EXPECT_EQ(rig.timer.Tick(), Step::PassRunning);
     EXPECT_EQ(rig.admin.killAlls, 0);
+}
+
+TEST(DailyPassTimer, ThePassWaitsWhileTheDatabaseServerIsGivenUp)
+{
+    Rig rig;
+    rig.now = rig.next.addSecs(1);
+    rig.serverGivenUp = true;
+    EXPECT_EQ(rig.timer.Tick(), Step::SkippedServer);
+    EXPECT_EQ(rig.admin.killAlls, 0) << "the windows were closed for a pass that can only wait on the server";
+    EXPECT_EQ(rig.timer.Interval(), TDailyPassTimer::kIdleIntervalMs);
+    rig.serverGivenUp = false; // it answers again: the next turn goes ahead
+    EXPECT_EQ(rig.timer.Tick(), Step::Prepared);
+    rig.serverGivenUp = true; // given up between closing the windows and the start
+    EXPECT_EQ(rig.timer.Tick(), Step::SkippedServer);
+    EXPECT_EQ(rig.admin.overnights, 0);
+    rig.serverGivenUp = false;
+    EXPECT_EQ(rig.timer.Tick(), Step::Prepared);
+    EXPECT_EQ(rig.timer.Tick(), Step::Ran);
 }
 
 TEST(DailyPassTimer, AFailedPassIsReported)

@@ -11,6 +11,7 @@ namespace
 struct Recorder {
     QStringList calls;
     bool canProcess = true;
+    bool serverGivenUp = false;
     int newDeals = 3;
     TListImport* import = nullptr;
     TImportRoads Roads()
@@ -32,7 +33,8 @@ struct Recorder {
                 [this](const QString& text) { calls << text; },
                 [this](bool on) { calls << (on ? QStringLiteral("timer on") : QStringLiteral("timer off")); },
                 {},
-                {}};
+                {},
+                [this] { return serverGivenUp; }};
     }
 };
 
@@ -84,6 +86,9 @@ TEST(ListImport, ThePollSkipsItsTurn)
     EXPECT_TRUE(import.ShouldPoll(true, false));
     EXPECT_FALSE(import.ShouldPoll(true, true));  // a host exchange is open
     EXPECT_FALSE(import.ShouldPoll(false, false)); // archive view or not the active screen
+    recorder.serverGivenUp = true;                 // an import would only wait on the database server
+    EXPECT_FALSE(import.ShouldPoll(true, false));
+    recorder.serverGivenUp = false;
     recorder.canProcess = false;
     EXPECT_FALSE(import.ShouldPoll(true, false));
     settings.importFileSelect = true;

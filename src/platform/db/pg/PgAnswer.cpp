@@ -1,6 +1,7 @@
 #include "platform/db/pg/PgAnswer.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/ServerWatch.h"
 #include "platform/db/pg/PgConnectionState.h"
 #include "platform/db/pg/PgEngine.h"
 
@@ -34,10 +35,19 @@ bool ServerRuns(const PgEngine& engine)
     return ping == PQPING_OK || ping == PQPING_REJECT;
 }
 
+QString UnansweredText(const PgEngine& engine)
+{
+    return QStringLiteral("The database server %1 does not answer: nothing came back for %2 seconds and it takes no "
+                          "new connection, so the workstation gave the connection up.")
+        .arg(engine.Options().Describe())
+        .arg(engine.Options().AnswerSeconds);
+}
+
 // Shuts the connection's socket: the library finds it closed at once and the connection is bad from then on.
 void GiveUp(const PgEngine& engine, pg_conn* conn)
 {
     engine.State().unanswered = true;
+    engine.Watch()->GiveUp(UnansweredText(engine));
     ::shutdown(PQsocket(conn), SHUT_RDWR);
     PQconsumeInput(conn);
 }
@@ -86,6 +96,7 @@ bool AwaitAnswer(const PgEngine& engine, pg_conn* conn)
         if (Readable(PQsocket(conn), silence)) {
             if (PQconsumeInput(conn) == 0)
                 return true; // the connection failed: its result says why
+            engine.Watch()->Answered();
             continue;
         }
         if (!silent) {
@@ -128,12 +139,7 @@ bool Unanswered(const PgEngine& engine)
 
 void ThrowUnanswered(const PgEngine& engine, const QString& context, bool committing)
 {
-    const QString said =
-        (context.isEmpty() ? QString() : context + QStringLiteral(": ")) +
-        QStringLiteral("The database server %1 does not answer: nothing came back for %2 seconds and it takes no new "
-                       "connection, so the workstation gave the connection up.")
-            .arg(engine.Options().Describe())
-            .arg(engine.Options().AnswerSeconds);
+    const QString said = (context.isEmpty() ? QString() : context + QStringLiteral(": ")) + UnansweredText(engine);
     const QString outcome =
         committing ? QStringLiteral(" Whether the change being saved was stored is known only once the server answers "
                                     "again: look for it before entering it again.")

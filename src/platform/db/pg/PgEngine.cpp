@@ -1,6 +1,7 @@
 #include "platform/db/pg/PgEngine.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/ServerWatch.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/pg/PgAnswer.h"
@@ -156,8 +157,42 @@ QString ServerSql(const QString& sql)
     return ServerNullOrder(out + ServerWords(plain));
 }
 
-PgEngine::PgEngine(PgConnectionOptions options) : m_options(std::move(options))
+// The watch's probe: a connection of its own, made and closed again, that waits no longer than the probe's limit.
+static ServerWatch::Probe ConnectionProbe(PgConnectionOptions options)
 {
+    const int limit = PgEngine::kProbeConnectSeconds;
+    options.ConnectTimeoutSeconds = options.ConnectTimeoutSeconds > 0 ? std::min(options.ConnectTimeoutSeconds, limit)
+                                                                      : limit;
+    const QByteArray conninfo = options.Conninfo().toUtf8();
+    return [conninfo] {
+        pg_conn* conn = PQconnectdb(conninfo.constData());
+        const bool answers = PQstatus(conn) == CONNECTION_OK;
+        PQfinish(conn);
+        return answers;
+    };
+}
+
+PgEngine::PgEngine(PgConnectionOptions options, std::shared_ptr<ServerWatch> watch)
+    : m_options(std::move(options)), m_watch(std::move(watch))
+{
+    if (!m_watch) {
+        m_watch = std::make_shared<ServerWatch>();
+        m_watch->SetProbe(ConnectionProbe(m_options), kProbeRestMs);
+    }
+}
+
+std::unique_ptr<Engine> PgEngine::Twin(const QString&) const
+{
+    auto twin = std::make_unique<PgEngine>(m_options, m_watch);
+    twin->SetBusyTimeout(m_busyTimeout);
+    return twin;
+}
+
+QString PgEngine::Unreachable(const QString& context, const QString& why) const
+{
+    const QString message = Prefixed(context, QStringLiteral("The database server cannot be reached (%1)").arg(why));
+    m_watch->GiveUp(message);
+    return message;
 }
 
 PgEngine::~PgEngine()
@@ -174,9 +209,11 @@ void PgEngine::Connect()
     if (PQstatus(conn) != CONNECTION_OK) {
         const QString why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
         PQfinish(conn);
-        throw DbError(DbError::Kind::General,
-                      QStringLiteral("Cannot connect to the database server %1: %2").arg(m_options.Describe(), why));
+        const QString message = QStringLiteral("Cannot connect to the database server %1: %2").arg(m_options.Describe(), why);
+        m_watch->GiveUp(message);
+        throw DbError(DbError::Kind::General, message);
     }
+    m_watch->Answered();
     const int version = PQserverVersion(conn);
     if (version / 10000 < kOldestServerVersion) {
         PQfinish(conn);
@@ -251,9 +288,8 @@ void PgEngine::Reconnect(const QString& context)
     PQreset(m_conn);
     if (PQstatus(m_conn) != CONNECTION_OK)
         throw DbError(DbError::Kind::General,
-                      Prefixed(context, QStringLiteral("The database server cannot be reached (%1)")
-                                            .arg(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed())),
-                      context);
+                      Unreachable(context, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()), context);
+    m_watch->Answered();
     // Nothing prepared or open on the old connection is there now; the names of statements go on counting, so that
     // a statement object still holding an old name never runs another statement prepared under it.
     const quint64 lastName = m_state->lastName;

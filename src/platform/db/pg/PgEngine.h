@@ -66,6 +66,7 @@ QString ServerNullOrder(const QString& sql);
 inline constexpr char kPgTablesChangedChannel[] = "kyx_tables_changed";
 
 class PgStatement;
+class ServerWatch;
 namespace pg
 {
 struct ConnectionState;
@@ -77,11 +78,19 @@ public:
     // The oldest server major version the engine works with.
     static constexpr int kOldestServerVersion = 13;
 
-    explicit PgEngine(PgConnectionOptions options);
+    // watch: what every connection of the workstation to this server reports to; none: a watch of the engine's
+    // own, which its twins share.
+    explicit PgEngine(PgConnectionOptions options, std::shared_ptr<ServerWatch> watch = nullptr);
     ~PgEngine() override;
 
     Kind EngineKind() const override { return Kind::Postgres; }
     bool Connected() const override { return m_conn != nullptr; }
+    std::unique_ptr<Engine> Twin(const QString& connectionName) const override;
+    ServerWatch* Watch() const override { return m_watch.get(); }
+    // How long the watch's probe rests between two tries while the server is given up, and the longest the probe's
+    // own connection waits (the connection time-out when shorter).
+    static constexpr int kProbeRestMs = 5000;
+    static constexpr int kProbeConnectSeconds = 5;
     QString FirstSchema() const override { return {}; }
     QString SchemaFor(const QString& name, const QString& folder) const override;
     void Open(const QString& schema, const QString& folder, const QString& context) override;
@@ -174,7 +183,11 @@ private:
     // The number of a table's last column (its columns are never dropped on the server: tables are made anew).
     int LastColumnOf(unsigned int table);
 
+    // The server could not be reached: the watch gives it up (see ServerWatch.h). Returns the message.
+    QString Unreachable(const QString& context, const QString& why) const;
+
     PgConnectionOptions m_options;
+    std::shared_ptr<ServerWatch> m_watch;
     pg_conn* m_conn = nullptr;
     std::unique_ptr<pg::ConnectionState> m_state; // made and let go with m_conn
     mutable quint64 m_roundTrips = 0;

@@ -112,6 +112,11 @@ SqliteEngine::SqliteEngine(const QString& connectionName) : m_connectionName(con
 {
 }
 
+std::unique_ptr<Engine> SqliteEngine::Twin(const QString& connectionName) const
+{
+    return std::make_unique<SqliteEngine>(connectionName);
+}
+
 SqliteEngine::~SqliteEngine()
 {
     Disconnect();

@@ -27,6 +27,7 @@ public:
 
     Kind EngineKind() const override { return Kind::Sqlite; }
     bool Connected() const override { return m_handle != nullptr; }
+    std::unique_ptr<Engine> Twin(const QString& connectionName) const override;
     QString FirstSchema() const override;
     QString SchemaFor(const QString&, const QString&) const override { return {}; }
     void Open(const QString& schema, const QString& folder, const QString& context) override;

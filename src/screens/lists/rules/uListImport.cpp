@@ -26,7 +26,7 @@ bool TListImport::UseXMLImport() const
 
 bool TListImport::ShouldPoll(bool importEnabled, bool exchangeOpen) const
 {
-    if (exchangeOpen || m_importing || !importEnabled)
+    if (exchangeOpen || m_importing || !importEnabled || (m_roads.serverGivenUp && m_roads.serverGivenUp()))
         return false;
     const TListImportSettings s = m_settings();
     if (WebSuite(s) || s.importFileSelect)

@@ -32,6 +32,8 @@ struct TImportRoads {
     std::function<QStringList()> takeDirectImported;
     // Opens deals given as control=flag lines in the entry screen (the screen fills it).
     std::function<void(const QStringList& controls)> openDeals;
+    // Whether the database server is given up: an import would only wait on it, so the timer's turn skips.
+    std::function<bool()> serverGivenUp;
 };
 
 class TListImport
@@ -48,8 +50,9 @@ public:
     bool WebSuite() const;
     // Our own XSLT road: a translation file is named and every named file exists.
     bool UseXMLImport() const;
-    // The timer's turn: false while a host exchange is open, while this screen imports, when the import is
-    // chosen by hand or there is nothing to import, or when the screen cannot import now.
+    // The timer's turn: false while a host exchange is open, while this screen imports, while the database server
+    // is given up, when the import is chosen by hand or there is nothing to import, or when the screen cannot
+    // import now.
     bool ShouldPoll(bool importEnabled, bool exchangeOpen) const;
     // Runs one import (the handler of "import deals now").
     void Execute();

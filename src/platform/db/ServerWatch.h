@@ -1,0 +1,76 @@
+#pragma once
+// Whether the database server answers, as the workstation's connections to it last found: the one place every
+// connection of a workstation to the same server reports to (the window's session and the sessions of workers,
+// see Session::Twin), and the one the window and the background work ask.
+//
+// A connection that gave the server up (nothing came back and it took no new connection, or no connection could
+// be made) says so here; from then on background work skips its turns instead of connecting anew at every one,
+// which would wait out the connection's time-out each time. While the server is given up, a probe of the watch's
+// own tries a connection now and then on a thread of its own; when one is made, or any connection of the
+// workstation hears the server again, the server answers again. Each change is said once (Changed), on the thread
+// that found it: a receiver on the window's thread gets it queued.
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace kyx::db
+{
+
+class Session;
+
+class ServerWatch : public QObject
+{
+    Q_OBJECT
+public:
+    // Tries to reach the server (a connection made and closed again); true when it answers. Runs on the probe's
+    // thread: it must not touch anything of a connection in use.
+    using Probe = std::function<bool()>;
+
+    explicit ServerWatch(QObject* parent = nullptr);
+    ~ServerWatch() override;
+    ServerWatch(const ServerWatch&) = delete;
+    ServerWatch& operator=(const ServerWatch&) = delete;
+
+    // What tries the server while it is given up, and how long the probe rests between two tries (a try that
+    // cannot connect itself lasts up to its connection's time-out). Without a probe the server answers again only
+    // when a connection hears it.
+    void SetProbe(Probe probe, int restMs);
+
+    // A connection gave the server up; `why` says how, for the clerk. Said once until the server answers again.
+    void GiveUp(const QString& why);
+    // A connection heard the server (a statement answered, a connection made).
+    void Answered();
+
+    bool GivenUp() const;
+    // Why the server was given up (empty while it answers).
+    QString Why() const;
+
+signals:
+    // The server was given up (answering false, with why), or answers again (answering true).
+    void Changed(bool answering, const QString& why);
+
+private:
+    void StartProbeLocked();
+    void ProbeLoop();
+    void StopProbe();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::atomic<bool> m_givenUp{false}; // changed under the lock; read without it
+    bool m_stopping = false;
+    bool m_probing = false; // the probe's loop runs
+    QString m_why;
+    Probe m_probe;
+    int m_restMs = 5000;
+    std::thread m_probeThread;
+};
+
+// Whether the server of the session is given up (false for a session without a server, or none).
+bool ServerGivenUp(const Session* session);
+
+} // namespace kyx::db
