@@ -102,8 +102,12 @@ int TWidgetDialogPresenter::ShowMessageBox(const TMessageBoxRequest& request)
     QList<QPair<QAbstractButton*, TMsgDlgBtn>> buttons;
     const TMsgDlgButtons wanted = request.buttons ? request.buttons : TMsgDlgButtons(mbOK);
     for (TMsgDlgBtn b : kButtonOrder)
-        if (wanted.testFlag(b))
-            buttons.append({box.addButton(TextOfButton(b), RoleOf(b)), b});
+        if (wanted.testFlag(b)) {
+            QPushButton* button = box.addButton(TextOfButton(b), RoleOf(b));
+            buttons.append({button, b});
+            if (request.defaultButton == b)
+                box.setDefaultButton(button);
+        }
     for (TMsgDlgBtn b : {mbCancel, mbNo, mbClose, mbOK})
         if (wanted.testFlag(b)) {
             for (const auto& [button, kind] : buttons)

@@ -62,6 +62,34 @@ TEST_F(WidgetDialogPresenterTest, InteractiveBoxReturnsTheClickedButton)
     EXPECT_EQ(result, mrNo);
 }
 
+// Enter on a question presses the button it names as its default, No where Yes is hard to take back; a question
+// that names none answers Enter with its first button, Yes.
+TEST_F(WidgetDialogPresenterTest, EnterOnABoxPressesTheButtonItNamesTheDefault)
+{
+    const struct {
+        std::optional<TMsgDlgBtn> named;
+        int result;
+    } cases[] = {{std::nullopt, mrYes}, {mbNo, mrNo}, {mbYes, mrYes}};
+    svc.SetMode(TDialogService::Mode::Interactive);
+    for (const auto& c : cases) {
+        QString focused;
+        QTimer::singleShot(0, [&focused] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            focused = box->defaultButton() != nullptr ? box->defaultButton()->text() : QString();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        TMessageBoxRequest request;
+        request.text = QStringLiteral("Post it again?");
+        request.type = mtConfirmation;
+        request.buttons = mbYesNo;
+        request.defaultButton = c.named;
+        EXPECT_EQ(TDialogService::Instance().MessageBox(request), c.result) << focused.toStdString();
+        EXPECT_EQ(TDialogService::Instance().Shown().back().defaultButton, c.named);
+    }
+    svc.SetMode(TDialogService::Mode::Scripted);
+}
+
 // On screen a text question is Qt's input box with the caption, prompt and default it was given.
 TEST_F(WidgetDialogPresenterTest, InteractiveQuestionShowsTheInputBoxWithItsDefault)
 {
