@@ -130,8 +130,10 @@ TEST_F(WidgetDialogPresenterTest, ALongAddressWrapsInsteadOfBeingCut)
             }
             layout.endLayout();
             if (height > label->contentsRect().height() + 1)
-                overflow << QStringLiteral("%1 lines need %2 px, the label has %3").arg(shownLines).arg(height).arg(
-                                label->contentsRect().height());
+                overflow << QStringLiteral("%1 lines need %2 px, the label has %3")
+                                .arg(shownLines)
+                                .arg(height)
+                                .arg(label->contentsRect().height());
         }
         box->accept();
     });

@@ -126,7 +126,8 @@ TEST_F(RegtEntryTest, ARedTabNamesTheFieldItShows)
     EXPECT_TRUE(TabIsRed(tabs, plate));
     EXPECT_FALSE(TabIsRed(tabs, lien)) << "the lien page shows no transaction type for this deal";
     // The line names the field on its page, then says why it stands.
-    const QString reason = QStringLiteral("Plate - Transaction Type: requirement was failed. Choose the transaction type");
+    const QString reason =
+        QStringLiteral("Plate - Transaction Type: requirement was failed. Choose the transaction type");
     QStringList panel;
     for (int i = 0; i < form->lbErrors()->count(); ++i)
         panel << form->lbErrors()->item(i)->text();

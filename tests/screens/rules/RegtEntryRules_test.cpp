@@ -152,8 +152,8 @@ TEST(RegtEntryRules, ARefusedTransactionTypeSaysWhyOnEveryKindOfDeal)
         {"VehVIN", "", "TR2", "N", ""},
     };
     for (const auto& c : cases) {
-        const QString why = RefusalReason(QLatin1String(c.column), {QLatin1String(c.tag), QLatin1String(c.dealType),
-                                                                    QLatin1String(c.status)});
+        const QString why = RefusalReason(QLatin1String(c.column),
+                                          {QLatin1String(c.tag), QLatin1String(c.dealType), QLatin1String(c.status)});
         const std::string name = std::string(c.column) + " '" + c.tag + "' on " + c.dealType + "/" + c.status;
         if (*c.says == '\0')
             EXPECT_TRUE(why.isEmpty()) << name << ": " << why.toStdString();
