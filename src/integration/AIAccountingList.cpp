@@ -98,6 +98,11 @@ QString TAIAccountingList::TransmitQuestion(const TAIPostStatusRow& row, const Q
     return WithStatus(row.VoucherDate, row.Status, question);
 }
 
+TMsgDlgBtn TAIAccountingList::QuestionDefault(const QString& status)
+{
+    return IsCompletedPostingStatus(status) ? mbNo : mbYes;
+}
+
 QString TAIAccountingList::DeleteQuestion(const QString& reference, int selectedCount)
 {
     if (selectedCount < 2)

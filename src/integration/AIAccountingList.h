@@ -8,6 +8,7 @@
 // day whose row already shows a completed posting says so, with that status, before the question, because
 // posting it again puts its amounts into the DMS's books twice.
 #include "integration/udmdAI.h"
+#include "platform/ui/MsgDlgTypes.h"
 
 #include <QList>
 #include <QString>
@@ -39,6 +40,9 @@ public:
     static QString NewQuestion(const QString& date, const QString& postingOption, const QString& status);
     // The question before transmitting a listed day again.
     static QString TransmitQuestion(const TAIPostStatusRow& row, const QString& postingOption);
+    // The answer Enter gives to the New or Transmit question of a day of that status: No for a day the DMS holds
+    // already (a second posting puts its amounts into the books twice), else Yes.
+    static TMsgDlgBtn QuestionDefault(const QString& status);
     // The question before deleting: the current row's reference for one, the count for several.
     static QString DeleteQuestion(const QString& reference, int selectedCount);
     // What goes before that question when rows to delete hold a completed posting: the status row is this

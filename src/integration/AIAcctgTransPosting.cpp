@@ -154,7 +154,7 @@ void TAIAcctgTrans::PostAITrans(bool forceResync, const QString& completeDate, b
         if (!bRepostConfirmed &&
             MessageDlg(QStringLiteral("The accounting of %1 was posted already (%2).\rPost it again?")
                            .arg(completeDate, earlier),
-                       mtConfirmation, mbYesNo) != mrYes)
+                       mtConfirmation, mbYesNo, 0, mbNo) != mrYes)
             return;
     }
     std::tie(PostingOption, PostingOptionMsg) = PostingOptionOf(Data());

@@ -342,6 +342,8 @@ TEST(AIAcctgTrans, ACompletedDayIsKept)
     boxes.QueueAnswer(mrNo, QStringLiteral("posted already"));
     f.run(aiPost, false)->DoAICommTransactions();
     EXPECT_EQ(f.host.generated, 0);
+    ASSERT_FALSE(boxes.Shown().isEmpty());
+    EXPECT_EQ(boxes.Shown().first().defaultButton, mbNo) << "Enter does not post the day again";
     // The accounting list asked already, naming the status: the run does not ask a second time and posts.
     boxes.Reset();
     auto confirmed = f.run(aiPost, false);

@@ -1,7 +1,7 @@
 // The clerk's accounting day: the R&R interface set up in the Options, a deal done with the host, the day posted
 // from the "Accounting List" through the simulated host and its R&R journal service, the day's row shown, a
-// second posting of the posted day named with its status and refused, its Delete warned of and refused, and the
-// posting activity report of the day previewed and printed.
+// second posting of the posted day named with its status and refused with Enter, its Delete warned of and
+// refused, and the posting activity report of the day previewed and printed.
 #include "JourneyDeal.h"
 #include "JourneySetUp.h"
 #include "support/TestClock.h"
@@ -77,7 +77,7 @@ TEST(AccountingList, DayPostedThroughTheSimulatedDmsListedRefusedAgainAndReporte
         ws.Modals().Expect({}, QStringLiteral("want to CREATE"), Press(QStringLiteral("Yes")));
         ws.Modals().Expect({}, QStringLiteral("was posted already (Posted to DMS)"), [](QWidget* w) {
             Shot(w, QStringLiteral("accounting-4b-repost-question"));
-            Press(QStringLiteral("No"))(w);
+            Press()(w); // Enter: the posted day's question answers No
         });
         ws.Modals().Expect({}, QStringLiteral("is in the DMS already (Posted to DMS)"), [](QWidget* w) {
             Shot(w, QStringLiteral("accounting-4c-delete-posted-day"));
@@ -115,7 +115,7 @@ TEST(AccountingList, DayPostedThroughTheSimulatedDmsListedRefusedAgainAndReporte
             rowShown << grid->item(0, c)->text();
         Shot(list, QStringLiteral("accounting-4-list"), true);
 
-        // The posted day again: the question names its status; No leaves it as it is.
+        // The posted day again: the question names its status; Enter answers No and leaves it as it is.
         grid->selectRow(0);
         Click(list->findChild<QToolButton*>(QStringLiteral("btnTransmit")));
         QTest::qWait(300);

@@ -1,8 +1,9 @@
 // The demo as a new user starts it: the demo office set up by the demo's own script functions (the installation
 // in a demo folder, the simulated host with its agreement service, the ADP peer and the web suite), then every
 // menu item, every navigation button and every entry of the Reports window opened once. Each opens a window or
-// does its work, and no box blames a missing setting, the internet, or the version. Then a deal is recovered from
-// the demo's web suite and imported, as the README tells the clerk.
+// does its work, and no box blames a missing setting, the internet, or the version; Live Chat's address, with no
+// browser to show it, wraps in its box. Then a deal is recovered from the demo's web suite and imported, as the
+// README tells the clerk.
 #include "JourneyDeal.h"
 #include "JourneySetUp.h"
 
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTextLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -222,6 +224,30 @@ QStringList RecoverADeal(TfrmParent& main, ModalAnswerer& modals)
 }
 
 // What no box of the demo may say: the demo office has every setting and peer a clerk's screen needs.
+// The lines of a box's text that run past the width its label has: the text laid out as the label lays it out,
+// line by line at that width.
+QStringList TextCutAtTheEdge(QWidget* box)
+{
+    QStringList cut;
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        const int width = label->contentsRect().width();
+        QTextLayout layout(label->text(), label->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (line.naturalTextWidth() > width)
+                cut << label->text().mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+    }
+    return cut;
+}
+
 const QStringList kBlames = {QStringLiteral("internet"), QStringLiteral("not available in this version"),
                              QStringLiteral("No address is set"), QStringLiteral("No web address is set"),
                              QStringLiteral("not configured"), QStringLiteral("Invalid password")};
@@ -253,6 +279,15 @@ TEST(DemoOffice, EveryMenuItemButtonAndReportOfTheDemoOpens)
         Click(w->findChild<QAbstractButton*>(QStringLiteral("btnAccept")));
     });
     ws.Modals().Expect({}, QStringLiteral("Is that Correct?"), Press(QStringLiteral("Yes")));
+    // No browser starts here: Live Chat shows its address in a box, wrapped at the box's edge, not cut there.
+    bool chatShown = false;
+    QStringList chatCut;
+    ws.Modals().Expect({}, QStringLiteral("to show the XOQ live chat; its address is"), [&](QWidget* w) {
+        chatShown = true;
+        chatCut = TextCutAtTheEdge(w);
+        Shot(w, QStringLiteral("demo-live-chat-address"));
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
     // The NMVTIS agreement is accepted where the navigation offers the inquiry, so that its report has a row.
     ws.Modals().Expect(QStringLiteral("frmNMVTISAgreement"), {}, [](QWidget* w) {
         Type(w->findChild<QLineEdit*>(QStringLiteral("edtUserName")), QStringLiteral("demo clerk"), false);
@@ -307,6 +342,8 @@ TEST(DemoOffice, EveryMenuItemButtonAndReportOfTheDemoOpens)
               adpPort)
         << "the demo company's accounting row names another port than its peer's";
     std::cout << "Opened:\n  " << report.join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    EXPECT_TRUE(chatShown) << "Live Chat showed no address";
+    EXPECT_TRUE(chatCut.isEmpty()) << "cut at the box's edge: " << chatCut.join(QStringLiteral(" | ")).toStdString();
     // The demo's web suite found the deal, and the import read it from the workstation's import folder onto the
     // registration list.
     EXPECT_EQ(recovered, QStringList{QStringLiteral("Registration deal successfully recovered")});

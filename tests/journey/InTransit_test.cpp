@@ -1,7 +1,9 @@
 // The deals with certificates of their own: a temporary in-transit deal, typed and saved, sent to the Jof deal
 // service (whose deal page opens in the browser), then transmitted to completion and its in-transit
-// registration printed; the in-transit type on a one-step title and registration deal, refused with its reason; a one-year registration whose card carries the host's expiry; an amendment
-// transmitted to completion and its amended applicant summary printed.
+// registration printed; the in-transit type on a one-step title and registration deal, refused with its reason; a
+// two-step deal whose transaction type says why it stands until the in-transit type is chosen; a one-year
+// registration whose card carries the host's expiry; an amendment transmitted to completion and its amended
+// applicant summary printed.
 #include "JourneyDeal.h"
 
 #include <QDesktopServices>
@@ -151,6 +153,41 @@ TEST(InTransit, OnATitleAndRegistrationDealThePanelSaysWhy)
             line.contains(QLatin1String("The in-transit transaction type issues no plate")))
             ++explained;
     EXPECT_EQ(explained, 2) << "the issue and transfer plate lines say why they stand";
+}
+
+// A two-step title and registration deal whose transaction type is not chosen yet: the Plate page says why the
+// type stands, naming the in-transit type the first step may take; once the clerk chooses it the line is gone and
+// the deal is kept, ready for its first step.
+TEST(InTransit, OnATwoStepDealTheTransactionTypeSaysWhyUntilInTransitIsChosen)
+{
+    Workstation ws;
+    QStringList before, after;
+    QString status;
+    ws.Run([&](TfrmParent& main) {
+        DealDesk desk(ws, main);
+        QWidget* entry = desk.NewDeal(QLatin1String(kControl), QStringLiteral("2 Step Title and Registration"));
+        ASSERT_NE(entry, nullptr);
+        QList<Typed> untyped = DealOfType("NR");
+        untyped.removeIf([](const Typed& t) { return QByteArray(t.control) == "cbTransType"; });
+        DealDesk::TypeDeal(entry, untyped);
+        DealDesk::Page(entry, QStringLiteral("Plate"));
+        QTest::qWait(300);
+        before = DealDesk::Errors(entry);
+        Choose(entry->findChild<QComboBox*>(QStringLiteral("cbTransType")), QStringLiteral("NR"));
+        QTest::qWait(300);
+        after = DealDesk::Errors(entry);
+        DealDesk::Command(entry, QStringLiteral("MaintSave"), Qt::Key_S,
+                          [&] { return desk.StatusOf(QLatin1String(kControl)) == QLatin1String("N"); });
+        status = desk.StatusOf(QLatin1String(kControl));
+    });
+    std::cout << "Before:\n  " << before.join(QStringLiteral("\n  ")).toStdString() << "\nAfter:\n  "
+              << after.join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    const QStringList type = before.filter(QStringLiteral("Plate - Transaction Type: requirement was failed."));
+    ASSERT_EQ(type.size(), 1) << before.join(u'|').toStdString();
+    EXPECT_TRUE(type.first().contains(QLatin1String("or with NR while the vehicle is in transit")))
+        << type.first().toStdString();
+    EXPECT_TRUE(after.filter(QStringLiteral("Plate - ")).isEmpty()) << after.join(u'|').toStdString();
+    EXPECT_EQ(status.toStdString(), "N") << "the in-transit deal is kept for its first step";
 }
 
 // A one-year registration typed without an expiry: the host assigns one, the commit dialog shows it, the row

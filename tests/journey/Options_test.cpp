@@ -157,8 +157,7 @@ TEST(Options, TheStationGridTakesANewStationInCapitals)
     const int result = ws.Run([&](TfrmParent& main) {
         ws.Modals().Expect(QStringLiteral("TPasswordDialogForm"), {}, [code](QWidget* w) {
             Type(w->findChild<QWidget*>(QStringLiteral("Password")), code, false);
-            // Enter moves from the code to OK, and Enter on OK sends the code.
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            // Enter in the code sends it at once.
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
         ws.Modals().Expect({}, QStringLiteral("A terminal ID is required for the purchase order system."),

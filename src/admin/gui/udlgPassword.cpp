@@ -63,8 +63,8 @@ void TPasswordDialogForm::BuildPasswordButtons()
     m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("CancelBtn"));
     m_cancel->setToolTip(QStringLiteral("Cancel operation"));
-    // Enter moves on from the two fields; on a button it presses that button, so the code typed, Enter and
-    // Enter again sends it (the focused button is the default while it has the focus).
+    // Enter moves on from the user id; in the code it sends the code once OK can be pressed (UpdateOk); on a
+    // button it presses that button.
     for (QPushButton* button : {m_ok, m_cancel})
         button->setProperty("kyxWantsEnter", true);
 }
@@ -115,6 +115,8 @@ void TPasswordDialogForm::UpdateOk()
     const bool ready = !m_userId->text().isEmpty() && !m_password->text().isEmpty();
     m_ok->setEnabled(ready);
     m_ok->setDefault(ready);
+    // The code field keeps Enter then, and the dialog hands it to its default button, OK.
+    m_password->setProperty("kyxWantsEnter", ready);
 }
 
 void TPasswordDialogForm::Accept()

@@ -3,10 +3,13 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace
 {
@@ -84,7 +87,65 @@ QString TextOfButton(TMsgDlgBtn b)
     return {};
 }
 
+// A run of more characters than this without a blank (a web address) may be wider than a box's line.
+constexpr qsizetype kLongestUnbrokenRun = 30;
+constexpr QChar kZeroWidthSpace(0x200B);
+
+// The box's label wraps only at blanks and a few signs, and cuts what still does not fit at the box's edge; a
+// message box shows its text through a twin label whose long runs may break after any character. The box keeps
+// the text as it was given (its copy to the clipboard, what a test reads): the twin only shows it.
+void WrapLongRuns(QMessageBox& box, const QString& text)
+{
+    const QString shown = BreakableText(text);
+    if (shown == text || Qt::mightBeRichText(text))
+        return;
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    const int index = label != nullptr && grid != nullptr ? grid->indexOf(label) : -1;
+    if (index < 0)
+        return;
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(index, &row, &column, &rows, &columns);
+    auto* twin = new QLabel(shown, &box);
+    twin->setObjectName(QStringLiteral("kyx_msgbox_wrapped"));
+    twin->setTextFormat(Qt::PlainText);
+    twin->setWordWrap(true);
+    twin->setAlignment(label->alignment());
+    twin->setContentsMargins(label->contentsMargins());
+    twin->setTextInteractionFlags(label->textInteractionFlags());
+    // As wide as a readable line, so that the box does not shrink to the narrowest piece of the address.
+    twin->setMinimumWidth(twin->fontMetrics().averageCharWidth() * 60);
+    label->hide();
+    grid->addWidget(twin, row, column, rows, columns);
+}
+
 } // namespace
+
+QString BreakableText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() * 2);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !text.at(end).isSpace())
+            ++end;
+        const QStringView run = QStringView(text).mid(start, end - start);
+        if (run.size() > kLongestUnbrokenRun) {
+            for (qsizetype i = 0; i < run.size(); ++i) {
+                out += run.at(i);
+                if (i + 1 < run.size())
+                    out += kZeroWidthSpace;
+            }
+        } else {
+            out += run;
+        }
+        while (end < text.size() && text.at(end).isSpace())
+            out += text.at(end++);
+        start = end;
+    }
+    return out;
+}
 
 QMessageBox::Icon MsgDlgIcon(TMsgDlgType type)
 {
@@ -102,8 +163,12 @@ int TWidgetDialogPresenter::ShowMessageBox(const TMessageBoxRequest& request)
     QList<QPair<QAbstractButton*, TMsgDlgBtn>> buttons;
     const TMsgDlgButtons wanted = request.buttons ? request.buttons : TMsgDlgButtons(mbOK);
     for (TMsgDlgBtn b : kButtonOrder)
-        if (wanted.testFlag(b))
-            buttons.append({box.addButton(TextOfButton(b), RoleOf(b)), b});
+        if (wanted.testFlag(b)) {
+            QPushButton* button = box.addButton(TextOfButton(b), RoleOf(b));
+            buttons.append({button, b});
+            if (request.defaultButton == b)
+                box.setDefaultButton(button);
+        }
     for (TMsgDlgBtn b : {mbCancel, mbNo, mbClose, mbOK})
         if (wanted.testFlag(b)) {
             for (const auto& [button, kind] : buttons)
@@ -111,6 +176,7 @@ int TWidgetDialogPresenter::ShowMessageBox(const TMessageBoxRequest& request)
                     box.setEscapeButton(button);
             break;
         }
+    WrapLongRuns(box, request.text);
     box.exec();
     for (const auto& [button, kind] : buttons)
         if (box.clickedButton() == button)

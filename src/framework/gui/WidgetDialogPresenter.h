@@ -24,3 +24,6 @@ void RegisterWidgetDialogs();
 // The icon of a box of that type, and the standard text of a button that was given no caption.
 QMessageBox::Icon MsgDlgIcon(TMsgDlgType type);
 QString MsgDlgButtonText(TMsgDlgBtn button);
+// The text as a box shows it: a run without blanks too long for a line (a web address) may break after any of its
+// characters (a zero-width space after each); the rest as given.
+QString BreakableText(const QString& text);

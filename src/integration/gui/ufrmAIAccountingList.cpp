@@ -202,7 +202,7 @@ void TfrmAIAccountingList::NewClick()
         return;
     const QString status = m_list.StatusOf(TransactionDate);
     if (MessageDlg(TAIAccountingList::NewQuestion(TransactionDate, m_list.PostingOption(), status), mtConfirmation,
-                   mbYesNo) == mrYes)
+                   mbYesNo, 0, TAIAccountingList::QuestionDefault(status)) == mrYes)
         Post(TransactionDate, status);
 }
 
@@ -215,7 +215,8 @@ void TfrmAIAccountingList::TransmitClick()
         return;
     }
     const TAIPostStatusRow row = m_rows.at(CurrentIndex());
-    const int answer = MessageDlg(TAIAccountingList::TransmitQuestion(row, m_list.PostingOption()), mtConfirmation, mbYesNo);
+    const int answer = MessageDlg(TAIAccountingList::TransmitQuestion(row, m_list.PostingOption()), mtConfirmation,
+                                  mbYesNo, 0, TAIAccountingList::QuestionDefault(row.Status));
     dbgAccountingList->clearSelection();
     if (answer == mrYes)
         Post(row.VoucherDate, row.Status);

@@ -108,6 +108,7 @@ int TDialogService::MessageBox(const TMessageBoxRequest& request)
     record.text = request.text;
     record.type = request.type;
     record.buttons = request.buttons;
+    record.defaultButton = request.defaultButton;
     if (m_mode == Mode::Interactive)
         return Interactive(request, record);
     if (m_queue.empty())
@@ -284,6 +285,16 @@ int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int
     request.text = msg;
     request.type = type;
     request.buttons = buttons;
+    return TDialogService::Instance().MessageBox(request);
+}
+
+int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int /*helpCtx*/, TMsgDlgBtn defaultButton)
+{
+    TMessageBoxRequest request;
+    request.text = msg;
+    request.type = type;
+    request.buttons = buttons;
+    request.defaultButton = defaultButton;
     return TDialogService::Instance().MessageBox(request);
 }
 

@@ -26,6 +26,8 @@ struct TMessageBoxRequest {
     TMsgDlgType type = mtInformation;
     TMsgDlgButtons buttons = mbOK;
     QWidget* parent = nullptr;
+    // The button Enter presses; none: the box's own choice (its first button that says yes or OK).
+    std::optional<TMsgDlgBtn> defaultButton = std::nullopt;
 };
 
 // A question answered with a line of text; the answer starts as the default.
@@ -56,6 +58,7 @@ struct TDialogRecord {
     QString text; // box text, the dialog's object name, the question's prompt or the file box's filter
     TMsgDlgType type = mtInformation;
     TMsgDlgButtons buttons;
+    std::optional<TMsgDlgBtn> defaultButton = std::nullopt; // a box's button that Enter presses, when one was named
     int result = mrNone;
     bool answered = false;
     QString answer; // the text or file name given (empty when cancelled)
@@ -159,6 +162,8 @@ private:
 
 // The familiar forms.
 int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx = 0);
+// The same with the button Enter presses named (No for a question whose Yes is hard to take back).
+int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx, TMsgDlgBtn defaultButton);
 int MessageDlg(const QString& caption, const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons);
 // A plain information box with an OK button, captioned with the application's name.
 void ShowMessage(const QString& msg);

@@ -53,7 +53,7 @@ QString CaptionOn(const TCDVField& field, const QWidget* page)
 
 // "Transaction Type: requirement was failed." from the engine's "PlateTagCode: requirement was failed.", followed
 // by why, where the deal's own values tell it.
-QString Reason(const TCDVField& field, const QWidget* page, const QString& plateTagCode)
+QString Reason(const TCDVField& field, const QWidget* page, const TRefusedDeal& deal)
 {
     QString message = field.LastErrorMsg();
     const QString prefix = field.FieldName() + QStringLiteral(": ");
@@ -62,7 +62,7 @@ QString Reason(const TCDVField& field, const QWidget* page, const QString& plate
     QString caption = CaptionOn(field, page).trimmed();
     while (caption.endsWith(u':'))
         caption.chop(1);
-    const QString why = RefusalReason(field.FieldName(), plateTagCode);
+    const QString why = RefusalReason(field.FieldName(), deal);
     return (caption.isEmpty() ? field.FieldName() : caption.trimmed()) + QStringLiteral(": ") + message +
            (why.isEmpty() ? QString() : u' ' + why);
 }
@@ -84,11 +84,14 @@ bool ShownOn(const TCDVField& field, const QWidget* page)
 QStringList TfrmRegtEntry::InvalidFieldsOn(const QWidget* page) const
 {
     QStringList reasons;
-    const kyx::db::Field* type = m_process->tblRegT->FindField(QStringLiteral("PlateTagCode"));
-    const QString plateTagCode = type != nullptr ? type->AsString() : QString();
+    const auto text = [this](const char* column) {
+        const kyx::db::Field* field = m_process->tblRegT->FindField(QLatin1String(column));
+        return field != nullptr ? field->AsString() : QString();
+    };
+    const TRefusedDeal deal{text("PlateTagCode"), text("VehColor"), text("TransactionStatus")};
     for (const auto& field : m_process->ddvRegT().Fields()) {
         if (!field->Valid() && ShownOn(*field, page))
-            reasons << Reason(*field, page, plateTagCode);
+            reasons << Reason(*field, page, deal);
     }
     return reasons;
 }

@@ -108,12 +108,18 @@ void TfrmRegtEntry::WireListRules()
             continue;
         const bool renewal = QByteArray(name) == "cbRenTransType";
         connect(combo, &QComboBox::activated, this, [this, combo, renewal] {
+            const QString chosen = combo->ChosenCode();
+            // The row takes the chosen type at once: the plate-series rule below runs a validation pass, which
+            // must not judge the transaction type by the one the row held before the choice.
+            if (!chosen.isEmpty() && EnsureEditing())
+                kyx::TDatasetFields(*m_process->tblRegT).setText(QStringLiteral("PlateTagCode"), chosen);
             if (renewal && EnsureEditing()) {
                 kyx::TDatasetFields row(*m_process->tblRegT);
                 if (ClearPreloadedPlate(row) && App() != nullptr)
                     App()->RegistrationPreload = false;
             }
-            CheckDEFYPlateOnExit(combo->ChosenCode(), QString());
+            CheckDEFYPlateOnExit(chosen, QString());
+            Validate({QStringLiteral("PlateTagCode")});
         });
     }
     if (auto* body = dynamic_cast<TCDVDBComboBox*>(Control(QStringLiteral("cbVehBody")))) {

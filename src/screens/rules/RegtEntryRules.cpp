@@ -80,11 +80,80 @@ QString RegtDeleteQuestion(const QString& status, const QString& caption)
                           "here.\n") + question;
 }
 
-QString RefusalReason(const QString& column, const QString& plateTagCode)
+namespace
 {
+// The kinds of deal whose transaction type the clerk chooses; the others set it with the deal type.
+enum class TTypedDeal { OneStep, FirstStep, SecondStep, RegistrationOnly, LienMaintenance, Other };
+
+TTypedDeal TypedDealOf(const TRefusedDeal& deal)
+{
+    const QString type = deal.DealType.trimmed();
+    if (type == u"TR2")
+        return OneOf(Letter(deal.Status), u"EPR") ? TTypedDeal::SecondStep : TTypedDeal::FirstStep;
+    if (type == u"RO")
+        return TTypedDeal::RegistrationOnly;
+    if (type == u"LM")
+        return TTypedDeal::LienMaintenance;
+    static const QStringList setByDealType{QStringLiteral("TO"), QStringLiteral("NR"), QStringLiteral("CT"),
+                                           QStringLiteral("DT"), QStringLiteral("ST")};
+    // A deal type without rules of its own (an imported code) is handled as a one-step title and registration.
+    return type.isEmpty() || setByDealType.contains(type) ? TTypedDeal::Other : TTypedDeal::OneStep;
+}
+
+// Why the transaction type itself stands when none is chosen.
+QString NoTransactionType(TTypedDeal kind)
+{
+    switch (kind) {
+    case TTypedDeal::OneStep:
+    case TTypedDeal::SecondStep:
+        return QStringLiteral("Choose the transaction type: a title and registration deal is sent with the way its "
+                              "plate is issued or transferred.");
+    case TTypedDeal::FirstStep:
+        return QStringLiteral("Choose the transaction type: a two-step title and registration deal is sent with the "
+                              "way its plate is issued or transferred, or with NR while the vehicle is in transit.");
+    case TTypedDeal::RegistrationOnly:
+        return QStringLiteral("Choose the transaction type: a registration-only deal is sent with its renewal "
+                              "transaction.");
+    case TTypedDeal::LienMaintenance:
+        return QStringLiteral("Choose the transaction: a lien maintenance deal is sent with the lien transaction it "
+                              "makes.");
+    case TTypedDeal::Other:
+        break;
+    }
+    return QStringLiteral("Choose the transaction type: the deal is sent with one.");
+}
+
+// Why the issue and transfer plate lines stand when the transaction type is in transit ("NR"), which issues no
+// plate, on a deal whose rules ask for one.
+QString InTransitWithoutPlate(TTypedDeal kind)
+{
+    switch (kind) {
+    case TTypedDeal::OneStep:
+        return QString::fromLatin1(kInTransitOnTitleAndRegistration);
+    case TTypedDeal::SecondStep:
+        return QStringLiteral("The in-transit transaction type issues no plate, and the second step of a two-step "
+                              "title and registration deal registers the vehicle with one: give the plate issued or "
+                              "transferred, or choose another transaction type.");
+    case TTypedDeal::RegistrationOnly:
+        return QStringLiteral("The in-transit transaction type issues no plate, and a registration-only deal "
+                              "registers the vehicle with one: choose its renewal transaction instead.");
+    default:
+        return {};
+    }
+}
+} // namespace
+
+QString RefusalReason(const QString& column, const TRefusedDeal& deal)
+{
+    const TTypedDeal kind = TypedDealOf(deal);
+    const QString tag = deal.PlateTagCode.trimmed();
+    if (column == QLatin1String("PlateTagCode"))
+        return tag.isEmpty() ? NoTransactionType(kind)
+                             : QStringLiteral("%1 is not a transaction type this deal takes: choose one from the "
+                                              "list.")
+                                   .arg(tag);
     const bool plate = column == QLatin1String("Plate") || column == QLatin1String("RepPlate");
-    return plate && plateTagCode.trimmed() == QLatin1String("NR") ? QString::fromLatin1(kInTransitOnTitleAndRegistration)
-                                                                    : QString();
+    return plate && tag == QLatin1String("NR") ? InTransitWithoutPlate(kind) : QString();
 }
 
 TCorrectionAnswer CorrectionAnswer(const QString& control, bool accepted, const QString& status,

@@ -53,13 +53,19 @@ QString DeleteQuestion(const QString& caption);
 // backed out there, then asks as DeleteQuestion does.
 QString RegtDeleteQuestion(const QString& status, const QString& caption);
 
-// Why the issue and transfer plate lines stand when the transaction type is in transit ("NR") on a deal whose rules
-// ask for a plate (a title and registration deal): the engine only says that the requirement failed.
+// Why a refused transaction type, or a plate line refused for the transaction type, stands: the engine only says
+// that the requirement failed. What the reason says depends on the kind of deal and, for a two-step deal, on its
+// step (its second step is sent once the first is pending at the host: E, P or R).
+struct TRefusedDeal {
+    QString PlateTagCode;
+    QString DealType; // VehColor
+    QString Status;   // TransactionStatus
+};
 inline constexpr const char* kInTransitOnTitleAndRegistration =
     "The in-transit transaction type issues no plate, and a title and registration deal needs one: choose another "
     "transaction type, or make the deal a Temporary In-transit deal.";
 // The reason the message panel adds to a refused column; empty when the engine's own text says enough.
-QString RefusalReason(const QString& column, const QString& plateTagCode);
+QString RefusalReason(const QString& column, const TRefusedDeal& deal);
 // What the clerk is told once a correction of a pending deal came back: the host's messages when it sent some,
 // else whether it took the correction (with its reference) and that the deal stays pending. Empty when the deal
 // is complete now (its certificates print instead).

@@ -92,24 +92,37 @@ TEST_F(PasswordDialogTest, EnterMovesToTheNextField)
     EXPECT_TRUE(form->isVisible());
 }
 
-// The clerk types the code, Enter moves to OK and Enter on it sends the code; Enter on Cancel cancels.
-TEST_F(PasswordDialogTest, EnterOnTheFocusedButtonPressesIt)
+// The clerk types the code and Enter sends it at once; a wrong code is refused and the dialog waits for another.
+// Enter on Cancel cancels.
+TEST_F(PasswordDialogTest, EnterInTheCodeSendsItAtOnce)
 {
-    for (const bool ok : {true, false}) {
+    const struct {
+        QString typed;
+        int result;
+    } cases[] = {{codeOf(TAccessVariant::Standard), 1}, {QStringLiteral("1234"), 0}};
+    for (const auto& c : cases) {
         auto form = make<TPasswordDialogForm>();
         guitest::ShowActive(*form);
         ASSERT_EQ(QApplication::focusWidget(), form->Password());
-        QTest::keyClicks(form->Password(), codeOf(TAccessVariant::Standard));
+        if (c.result != 1)
+            TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Invalid password"));
+        QTest::keyClicks(form->Password(), c.typed);
         QTest::keyClick(form->Password(), Qt::Key_Return);
-        ASSERT_EQ(QApplication::focusWidget(), form->OKBtn());
-        if (!ok) {
-            QTest::keyClick(form->OKBtn(), Qt::Key_Tab);
-            ASSERT_EQ(QApplication::focusWidget(), form->CancelBtn());
+        EXPECT_EQ(form->result(), c.result) << c.typed.toStdString();
+        EXPECT_EQ(form->isVisible(), c.result != 1) << c.typed.toStdString();
+        EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0) << "the wrong code was told once";
+        if (c.result != 1) {
+            EXPECT_TRUE(form->Password()->text().isEmpty());
+            EXPECT_EQ(QApplication::focusWidget(), form->Password());
         }
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        EXPECT_EQ(form->result(), ok ? 1 : 2) << (ok ? "OK" : "Cancel");
-        EXPECT_FALSE(form->isVisible());
     }
+    auto form = make<TPasswordDialogForm>();
+    guitest::ShowActive(*form);
+    QTest::keyClicks(form->Password(), codeOf(TAccessVariant::Standard));
+    guitest::Focus(form->CancelBtn());
+    QTest::keyClick(form->CancelBtn(), Qt::Key_Return);
+    EXPECT_EQ(form->result(), 2);
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(PasswordDialogTest, CancelReturnsTwo)

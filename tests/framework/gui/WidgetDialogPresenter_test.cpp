@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
+#include <QTextLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -60,6 +62,86 @@ TEST_F(WidgetDialogPresenterTest, InteractiveBoxReturnsTheClickedButton)
     const int result = MessageDlg(QStringLiteral("Save?"), mtConfirmation, mbYesNoCancel);
     svc.SetMode(TDialogService::Mode::Scripted);
     EXPECT_EQ(result, mrNo);
+}
+
+// Enter on a question presses the button it names as its default, No where Yes is hard to take back; a question
+// that names none answers Enter with its first button, Yes.
+TEST_F(WidgetDialogPresenterTest, EnterOnABoxPressesTheButtonItNamesTheDefault)
+{
+    const struct {
+        std::optional<TMsgDlgBtn> named;
+        int result;
+    } cases[] = {{std::nullopt, mrYes}, {mbNo, mrNo}, {mbYes, mrYes}};
+    svc.SetMode(TDialogService::Mode::Interactive);
+    for (const auto& c : cases) {
+        QString focused;
+        QTimer::singleShot(0, [&focused] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            focused = box->defaultButton() != nullptr ? box->defaultButton()->text() : QString();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        TMessageBoxRequest request;
+        request.text = QStringLiteral("Post it again?");
+        request.type = mtConfirmation;
+        request.buttons = mbYesNo;
+        request.defaultButton = c.named;
+        EXPECT_EQ(TDialogService::Instance().MessageBox(request), c.result) << focused.toStdString();
+        EXPECT_EQ(TDialogService::Instance().Shown().back().defaultButton, c.named);
+    }
+    svc.SetMode(TDialogService::Mode::Scripted);
+}
+
+// A box whose text holds a long address without blanks (the live chat's, when no browser starts) wraps it at the
+// box's edge: every line of the text shown fits the width it is given, all lines show, and the box's text is the
+// address as it was given, without a character added.
+TEST_F(WidgetDialogPresenterTest, ALongAddressWrapsInsteadOfBeingCut)
+{
+    const QString text = QStringLiteral(
+        "No web browser could be started to show the XOQ live chat; its address is "
+        "https://chat.example.com/ChatNoSC/servlet/AppMain?__lFILE=LaunchNoSC.jsp&OriginalQueue=NA+DIV-XOQ+SPT-PA+1+EN+"
+        "CH&custName=Jane+Clerkson&ChatNotAvailableURI=InternalChatNotAvailable.html&CRM=Desk&customerCMF=C1234");
+    svc.SetMode(TDialogService::Mode::Interactive);
+    QStringList overflow;
+    QString boxText;
+    int shownLines = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        QTest::qWait(50);
+        boxText = box->text();
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            // Lay the text out as the label does, at the width it has, and measure every line.
+            const int width = label->contentsRect().width();
+            QTextLayout layout(label->text(), label->font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            qreal height = 0;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                height += line.height();
+                ++shownLines;
+                if (line.naturalTextWidth() > width)
+                    overflow << label->text().mid(line.textStart(), line.textLength());
+            }
+            layout.endLayout();
+            if (height > label->contentsRect().height() + 1)
+                overflow << QStringLiteral("%1 lines need %2 px, the label has %3")
+                                .arg(shownLines)
+                                .arg(height)
+                                .arg(label->contentsRect().height());
+        }
+        box->accept();
+    });
+    MessageDlg(text, mtInformation, mbOK);
+    svc.SetMode(TDialogService::Mode::Scripted);
+    EXPECT_GT(shownLines, 2);
+    EXPECT_TRUE(overflow.isEmpty()) << overflow.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(boxText, text);
 }
 
 // On screen a text question is Qt's input box with the caption, prompt and default it was given.

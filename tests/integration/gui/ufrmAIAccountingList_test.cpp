@@ -175,12 +175,14 @@ TEST_F(AccountingListTest, TransmitAsksByTheRowAndPostsItsDayOnYes)
                              "want to POST\rReference JE0010 to the DMS ?"));
     form->actTransmit->trigger();
     EXPECT_TRUE(posted.isEmpty());
+    EXPECT_EQ(TDialogService::Instance().Shown().back().defaultButton, mbNo) << "Enter on the posted day is No";
     form->dbgAccountingList->setCurrentCell(1, 0);
     TDialogService::Instance().QueueAnswer(mrYes, QStringLiteral("CREATE \ra posting entry for 01/11/2026 ?"));
     form->actTransmit->trigger();
     ASSERT_EQ(posted.size(), 1);
     EXPECT_EQ(posted.first().date, QStringLiteral("01/11/2026"));
     EXPECT_FALSE(posted.first().repost);
+    EXPECT_NE(TDialogService::Instance().Shown().back().defaultButton, mbNo) << "a day not posted yet";
     EXPECT_FALSE(BoxTexts().join(QLatin1Char('|')).contains(QStringLiteral("posted already (Processing")));
 }
 
@@ -197,6 +199,7 @@ TEST_F(AccountingListTest, NewPostsTheChosenDayOnlyAfterADateAndYes)
     chosen = QStringLiteral("01/10/2026");
     TDialogService::Instance().QueueAnswer(mrYes, QStringLiteral("posted already (Posted to DMS)"));
     form->actNew->trigger();
+    EXPECT_EQ(TDialogService::Instance().Shown().back().defaultButton, mbNo) << "Enter on the posted day is No";
     ASSERT_EQ(posted.size(), 1);
     EXPECT_EQ(posted.first().date, QStringLiteral("01/10/2026"));
     EXPECT_TRUE(posted.first().repost);

@@ -125,11 +125,13 @@ TEST_F(RegtEntryTest, ARedTabNamesTheFieldItShows)
     QWidget* transType = form->Control(QStringLiteral("cbTransType"));
     EXPECT_TRUE(TabIsRed(tabs, plate));
     EXPECT_FALSE(TabIsRed(tabs, lien)) << "the lien page shows no transaction type for this deal";
-    const QString reason = QStringLiteral("Plate - Transaction Type: requirement was failed.");
+    // The line names the field on its page, then says why it stands.
+    const QString reason =
+        QStringLiteral("Plate - Transaction Type: requirement was failed. Choose the transaction type");
     QStringList panel;
     for (int i = 0; i < form->lbErrors()->count(); ++i)
         panel << form->lbErrors()->item(i)->text();
-    EXPECT_TRUE(panel.contains(reason)) << panel.join(u'|').toStdString();
+    EXPECT_EQ(panel.filter(reason).size(), 1) << panel.join(u'|').toStdString();
     EXPECT_TRUE(transType->isVisibleTo(plate));
     EXPECT_EQ(transType->palette().color(QPalette::Base).rgb(), QColor(0xff, 0xff, 0xb7).rgb()) << "marked";
 
@@ -137,7 +139,7 @@ TEST_F(RegtEntryTest, ARedTabNamesTheFieldItShows)
     row().FieldByName(QStringLiteral("PlateTagCode"))->SetAsString(QStringLiteral("TR"));
     process->ddvRegT().RecordValidations(true);
     EXPECT_FALSE(TabIsRed(tabs, plate));
-    EXPECT_TRUE(form->lbErrors()->findItems(reason, Qt::MatchExactly).isEmpty());
+    EXPECT_TRUE(form->lbErrors()->findItems(reason, Qt::MatchStartsWith).isEmpty());
 }
 
 // Esc on the screen does what Cancel does, once the clerk has said the typed changes may go: the edit is

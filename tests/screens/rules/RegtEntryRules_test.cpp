@@ -106,3 +106,58 @@ TEST(RegtEntryRules, ACorrectionOfAPendingDealSaysWhatTheHostAnswered)
         EXPECT_EQ(a.Taken, c.taken) << c.text;
     }
 }
+
+// Every refusal of a transaction type says why, and so do the plate lines an in-transit type leaves empty, by the
+// kind of deal and the step of a two-step deal (its second step once the first is pending at the host).
+TEST(RegtEntryRules, ARefusedTransactionTypeSaysWhyOnEveryKindOfDeal)
+{
+    const char* const titleAndRegistration = "a title and registration deal is sent with the way its plate is";
+    const char* const firstStep = "or with NR while the vehicle is in transit";
+    const char* const secondStepPlate = "the second step of a two-step title and registration deal registers";
+    const struct {
+        const char* column;
+        const char* tag;
+        const char* dealType;
+        const char* status;
+        const char* says; // empty: no reason added
+    } cases[] = {
+        // The transaction type left unchosen.
+        {"PlateTagCode", "", "TR1", "N", titleAndRegistration},
+        {"PlateTagCode", "", "TR2", "I", firstStep},
+        {"PlateTagCode", "", "TR2", "N", firstStep},
+        {"PlateTagCode", " ", "TR2", "J", firstStep},
+        {"PlateTagCode", "", "TR2", "P", titleAndRegistration},
+        {"PlateTagCode", "", "TR2", "R", titleAndRegistration},
+        {"PlateTagCode", "", "RO", "J", "a registration-only deal is sent with its renewal transaction"},
+        {"PlateTagCode", "", "LM", "J", "a lien maintenance deal is sent with the lien transaction"},
+        {"PlateTagCode", "", "XY", "I", titleAndRegistration}, // an imported code: a title and registration
+        {"PlateTagCode", "", "TO", "J", "the deal is sent with one"},
+        {"PlateTagCode", "", "", "I", "the deal is sent with one"},
+        // A transaction type that is there but refused.
+        {"PlateTagCode", "ZZ", "TR2", "N", "ZZ is not a transaction type this deal takes"},
+        // In transit on a deal whose rules ask for a plate.
+        {"Plate", "NR", "TR1", "N", "a title and registration deal needs one"},
+        {"RepPlate", "NR", "TR1", "J", "a title and registration deal needs one"},
+        {"Plate", "NR", "XY", "J", "a title and registration deal needs one"},
+        {"Plate", "NR", "TR2", "P", secondStepPlate},
+        {"RepPlate", "NR", "TR2", "E", secondStepPlate},
+        {"Plate", " NR ", "TR2", "R", secondStepPlate},
+        {"Plate", "NR", "RO", "J", "a registration-only deal registers the vehicle with one"},
+        // Plate lines that stand for another reason say nothing more; so do other fields.
+        {"Plate", "NR", "TR2", "N", ""},
+        {"Plate", "NR", "NR", "J", ""},
+        {"Plate", "N", "TR1", "N", ""},
+        {"Plate", "N", "TR2", "P", ""},
+        {"VehVIN", "NR", "TR1", "N", ""},
+        {"VehVIN", "", "TR2", "N", ""},
+    };
+    for (const auto& c : cases) {
+        const QString why = RefusalReason(QLatin1String(c.column),
+                                          {QLatin1String(c.tag), QLatin1String(c.dealType), QLatin1String(c.status)});
+        const std::string name = std::string(c.column) + " '" + c.tag + "' on " + c.dealType + "/" + c.status;
+        if (*c.says == '\0')
+            EXPECT_TRUE(why.isEmpty()) << name << ": " << why.toStdString();
+        else
+            EXPECT_TRUE(why.contains(QLatin1String(c.says))) << name << ": " << why.toStdString();
+    }
+}
