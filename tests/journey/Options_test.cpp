@@ -284,7 +284,7 @@ TEST(Options, TheShippedPostingDefinitionsWalkWithEnterAndCloseWithOkAndWithEsc)
         });
         ws.Modals().Expect(QStringLiteral("TPasswordDialogForm"), {}, [code](QWidget* w) {
             Type(w->findChild<QWidget*>(QStringLiteral("Password")), code, false);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            // Enter in the code sends it at once.
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
         ws.Modals().Expect(QStringLiteral("frmAdpAIPostTmplt"), {}, [&](QWidget* w) {
