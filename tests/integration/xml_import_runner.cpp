@@ -4,8 +4,8 @@
 #include "Lib/encryption/CDVEncBase.h"
 #include "integration/udmdImport.h"
 #include "platform/db/Session.h"
-#include "platform/db/pg/PgEngine.h"
 #include "processing/records/udmProcess.h"
+#include "support/ChildServerSession.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -21,17 +21,7 @@ int main(int argc, char** argv)
                    stderr);
         return 2;
     }
-    // On the server when the test runs there: its database, as the test names it in the environment.
-    const QString database = qEnvironmentVariable("KYX_TEST_PG_DATABASE");
-    std::unique_ptr<kyx::db::Session> server;
-    if (!database.isEmpty()) {
-        kyx::db::PgConnectionOptions o;
-        o.Host = qEnvironmentVariable("KYX_TEST_PG_HOST");
-        o.Port = qEnvironmentVariableIntValue("KYX_TEST_PG_PORT");
-        o.User = qEnvironmentVariable("KYX_TEST_PG_USER");
-        o.Database = database;
-        server = std::make_unique<kyx::db::Session>(std::make_unique<kyx::db::PgEngine>(o));
-    }
+    const std::unique_ptr<kyx::db::Session> server = kyxtest::ServerSessionFromEnvironment();
     kyx::db::Session embedded;
     kyx::db::Session& session = server ? *server : embedded;
     session.SetBusyTimeout(10000);
@@ -54,8 +44,11 @@ int main(int argc, char** argv)
     settings.StateCode = QStringLiteral("PA");
     settings.UserId = QStringLiteral("CLERK1");
     settings.ShowImportedRecords = false;
-    import.SettingsSource = [settings] { return settings; };
-    import.LogLine = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
-    std::printf("%d\n", import.ImportXML());
-    return 0;
+    import.SettingsSource = [settings] { return settings;
+};
+import.LogLine = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line));
+}
+;
+std::printf("%d\n", import.ImportXML());
+return 0;
 }

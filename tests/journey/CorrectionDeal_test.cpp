@@ -30,6 +30,20 @@ void ChooseHolding(QComboBox* combo, const QStringList& words)
     ADD_FAILURE() << combo->objectName().toStdString() << " offers " << items.join(u'|').toStdString();
 }
 
+// New Transaction answered for a correction: the control, the deal type and the VIN typed, then Preload.
+std::function<void(QWidget*)> PreloadCorrection(const QString& control, const QString& vin)
+{
+    return [control, vin](QWidget* w) {
+        Type(w->findChild<QWidget*>(QStringLiteral("edtControlNumber")), control);
+        for (QRadioButton* r : w->findChildren<QRadioButton*>())
+            if (r->text() == QLatin1String("Correct Name/Address"))
+                Click(r);
+        QTest::qWait(50);
+        Type(w->findChild<QWidget*>(QStringLiteral("edtVIN")), vin);
+        Click(w->findChild<QAbstractButton*>(QStringLiteral("btnPreload")));
+    };
+}
+
 TEST(CorrectionDeal, CorrectionTypeChosenMadeReadyAndTransmitted)
 {
     const QString control = QStringLiteral("20000071");
@@ -50,7 +64,9 @@ TEST(CorrectionDeal, CorrectionTypeChosenMadeReadyAndTransmitted)
         Type(entry->findChild<QWidget*>(QStringLiteral("edtOwnerAddress1")), QStringLiteral("12 PINE ST"));
         Type(entry->findChild<QWidget*>(QStringLiteral("edtOwnerZip")), QStringLiteral("17101"));
         // Ready to send: "R", or "O"/"N" for a deal the host has not seen yet.
-        const auto ready = [&] { return QStringLiteral("NOR").contains(desk.StatusOf(control)) && !desk.StatusOf(control).isEmpty(); };
+        const auto ready = [&] {
+            return QStringLiteral("NOR").contains(desk.StatusOf(control)) && !desk.StatusOf(control).isEmpty();
+        };
         DealDesk::Command(entry, QStringLiteral("MaintSave"), Qt::Key_S, ready, 5000);
         saved = desk.Row(control);
         panel = DealDesk::Errors(entry);
@@ -70,14 +86,15 @@ TEST(CorrectionDeal, CorrectionTypeChosenMadeReadyAndTransmitted)
     EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
     EXPECT_TRUE(QStringLiteral("NOR").contains(saved.value(QStringLiteral("TransactionStatus")).toString()) &&
                 !saved.value(QStringLiteral("TransactionStatus")).toString().isEmpty())
-        << saved.value(QStringLiteral("TransactionStatus")).toString().toStdString() << " panel: " << panel.join(u'|').toStdString() << "; rules: " << rules.join(u'|').toStdString();
+        << saved.value(QStringLiteral("TransactionStatus")).toString().toStdString()
+        << " panel: " << panel.join(u'|').toStdString() << "; rules: " << rules.join(u'|').toStdString();
     EXPECT_EQ(saved.value(QStringLiteral("OwnExempt")).toString(), QStringLiteral("1")) << "the correction type";
     EXPECT_EQ(saved.value(QStringLiteral("OwnCity")).toString(), QStringLiteral("HARRISBURG"));
     EXPECT_EQ(saved.value(QStringLiteral("OwnState")).toString(), QStringLiteral("PA"));
     // The host took the correction: the deal left the ready state with the host's reference and its values kept.
     const QString status = sent.value(QStringLiteral("TransactionStatus")).toString();
-    EXPECT_TRUE(status == u"P" || status == u"T") << status.toStdString() << " "
-                                                  << sent.value(QStringLiteral("Msg1")).toString().toStdString();
+    EXPECT_TRUE(status == u"P" || status == u"T")
+        << status.toStdString() << " " << sent.value(QStringLiteral("Msg1")).toString().toStdString();
     EXPECT_FALSE(sent.value(QStringLiteral("XOQRef")).toString().isEmpty());
     EXPECT_EQ(sent.value(QStringLiteral("OwnExempt")).toString(), QStringLiteral("1"));
     EXPECT_EQ(sent.value(QStringLiteral("Own1LastName")).toString(), QStringLiteral("RIVERA"));
@@ -97,8 +114,8 @@ TEST(CorrectionDeal, CorrectionTypeChosenMadeReadyAndTransmitted)
     for (const QString& pdf : ws.Prints())
         printed += PdfText(pdf);
     EXPECT_TRUE(printed.contains(QStringLiteral("Amended Applicant Summary Statement"))) << printed.toStdString();
-    for (const char* whole : {"OWNER NAME/ADDRESS (SAMPLE)", "PUBLIC JOHN", "TITLE ON RECORD", "RIVERA ANA",
-                              "HARRISBURG, PA/"})
+    for (const char* whole :
+         {"OWNER NAME/ADDRESS (SAMPLE)", "PUBLIC JOHN", "TITLE ON RECORD", "RIVERA ANA", "HARRISBURG, PA/"})
         EXPECT_TRUE(printed.contains(QLatin1String(whole))) << whole << " in:\n" << printed.toStdString();
 }
 
@@ -135,15 +152,7 @@ TEST(CorrectionDeal, ATitledDealCorrectedPrintsItsRegistrationOnTheAmendedCreden
         WaitFor([&] { return main.MdiArea()->subWindowList().isEmpty(); }, 5000);
 
         // The correction: control, deal type and the VIN typed, then Preload.
-        ws.Modals().Expect(QStringLiteral("frmNewTransaction"), {}, [&](QWidget* w) {
-            Type(w->findChild<QWidget*>(QStringLiteral("edtControlNumber")), control);
-            for (QRadioButton* r : w->findChildren<QRadioButton*>())
-                if (r->text() == QLatin1String("Correct Name/Address"))
-                    Click(r);
-            QTest::qWait(50);
-            Type(w->findChild<QWidget*>(QStringLiteral("edtVIN")), vin);
-            Click(w->findChild<QAbstractButton*>(QStringLiteral("btnPreload")));
-        });
+        ws.Modals().Expect(QStringLiteral("frmNewTransaction"), {}, PreloadCorrection(control, vin));
         ws.Modals().Expect({}, QStringLiteral("information for future use?"), Press(QStringLiteral("No")), -1);
         QWidget* list = desk.OpenList();
         ASSERT_NE(list, nullptr);
@@ -209,7 +218,8 @@ TEST(CorrectionDeal, ATitledDealCorrectedPrintsItsRegistrationOnTheAmendedCreden
     EXPECT_TRUE(PrintsBeside(amended, QStringLiteral("EXPIRY:"), expires.toString(QStringLiteral("MMM d, yyyy"))))
         << amended.toStdString();
     EXPECT_TRUE(PrintsBeside(amended, QStringLiteral("TYPE:"), QStringLiteral("4D"))) << amended.toStdString();
-    EXPECT_TRUE(PrintsBeside(amended, QStringLiteral("YR/MAKE:"), QStringLiteral("2019/HOND"))) << amended.toStdString();
+    EXPECT_TRUE(PrintsBeside(amended, QStringLiteral("YR/MAKE:"), QStringLiteral("2019/HOND")))
+        << amended.toStdString();
     ASSERT_FALSE(barcodes.isEmpty()) << "no PDF417 could be read back";
     const QString code = barcodes.join(u'\n');
     for (const QString& element : {QStringLiteral("VAD") + vin, QStringLiteral("VAL19\r"), QStringLiteral("VAKHOND"),
@@ -227,15 +237,7 @@ TEST(CorrectionDeal, APreloadTheHostCannotAnswerNamesTheVinTyped)
     QStringList panel;
     ws.Run([&](TfrmParent& main) {
         DealDesk desk(ws, main);
-        ws.Modals().Expect(QStringLiteral("frmNewTransaction"), {}, [&](QWidget* w) {
-            Type(w->findChild<QWidget*>(QStringLiteral("edtControlNumber")), control);
-            for (QRadioButton* r : w->findChildren<QRadioButton*>())
-                if (r->text() == QLatin1String("Correct Name/Address"))
-                    Click(r);
-            QTest::qWait(50);
-            Type(w->findChild<QWidget*>(QStringLiteral("edtVIN")), vin);
-            Click(w->findChild<QAbstractButton*>(QStringLiteral("btnPreload")));
-        });
+        ws.Modals().Expect(QStringLiteral("frmNewTransaction"), {}, PreloadCorrection(control, vin));
         QWidget* list = desk.OpenList();
         ASSERT_NE(list, nullptr);
         Focus(list);

@@ -6,20 +6,19 @@
 // README tells the clerk.
 #include "JourneyDeal.h"
 #include "JourneySetUp.h"
+#include "support/LabelFit.h"
 
 #include <QListWidget>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTableWidget>
-#include <QTextLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QToolBox>
 #include <QToolButton>
-
 #include <csignal>
 #include <iostream>
 
@@ -98,10 +97,12 @@ QString OpenOnce(TfrmParent& main, ModalAnswerer& modals, const std::function<vo
     QStringList opened;
     open();
     // Under load a screen may take a while to show: the walk waits for it as the clerk would.
-    WaitFor([&] {
-        return !main.MdiArea()->subWindowList().isEmpty() || !modals.Shown().isEmpty() ||
-               !(VisibleWindows() - before).isEmpty();
-    }, 10000);
+    WaitFor(
+        [&] {
+            return !main.MdiArea()->subWindowList().isEmpty() || !modals.Shown().isEmpty() ||
+                   !(VisibleWindows() - before).isEmpty();
+        },
+        10000);
     QTest::qWait(settleMs);
     for (QMdiSubWindow* sub : main.MdiArea()->subWindowList())
         if (sub->widget() != nullptr)
@@ -123,7 +124,8 @@ QList<QPair<QString, QPointer<QToolButton>>> NavigationButtons(TfrmParent& main)
     for (int page = 0; page < main.NavPane()->count(); ++page)
         for (QToolButton* button :
              main.NavPane()->widget(page)->findChildren<QToolButton*>(QRegularExpression(QStringLiteral("^Menu_"))))
-            buttons.append({Plain(main.NavPane()->itemText(page)) + QStringLiteral(" > ") + Plain(button->text()), button});
+            buttons.append(
+                {Plain(main.NavPane()->itemText(page)) + QStringLiteral(" > ") + Plain(button->text()), button});
     return buttons;
 }
 
@@ -224,33 +226,9 @@ QStringList RecoverADeal(TfrmParent& main, ModalAnswerer& modals)
 }
 
 // What no box of the demo may say: the demo office has every setting and peer a clerk's screen needs.
-// The lines of a box's text that run past the width its label has: the text laid out as the label lays it out,
-// line by line at that width.
-QStringList TextCutAtTheEdge(QWidget* box)
-{
-    QStringList cut;
-    for (QLabel* label : box->findChildren<QLabel*>()) {
-        if (!label->isVisible() || label->text().isEmpty())
-            continue;
-        const int width = label->contentsRect().width();
-        QTextLayout layout(label->text(), label->font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WordWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            if (line.naturalTextWidth() > width)
-                cut << label->text().mid(line.textStart(), line.textLength());
-        }
-        layout.endLayout();
-    }
-    return cut;
-}
-
-const QStringList kBlames = {QStringLiteral("internet"), QStringLiteral("not available in this version"),
+const QStringList kBlames = {QStringLiteral("internet"),          QStringLiteral("not available in this version"),
                              QStringLiteral("No address is set"), QStringLiteral("No web address is set"),
-                             QStringLiteral("not configured"), QStringLiteral("Invalid password")};
+                             QStringLiteral("not configured"),    QStringLiteral("Invalid password")};
 
 TEST(DemoOffice, EveryMenuItemButtonAndReportOfTheDemoOpens)
 {
@@ -284,7 +262,7 @@ TEST(DemoOffice, EveryMenuItemButtonAndReportOfTheDemoOpens)
     QStringList chatCut;
     ws.Modals().Expect({}, QStringLiteral("to show the XOQ live chat; its address is"), [&](QWidget* w) {
         chatShown = true;
-        chatCut = TextCutAtTheEdge(w);
+        chatCut = kyxtest::FitOfLabels(w).cut;
         Shot(w, QStringLiteral("demo-live-chat-address"));
         QTest::keyClick(w, Qt::Key_Escape);
     });
@@ -295,7 +273,8 @@ TEST(DemoOffice, EveryMenuItemButtonAndReportOfTheDemoOpens)
     });
     const int code = ws.Run([&](TfrmParent& main) {
         // Whatever an item opens modally is closed again: the journey only looks.
-        ws.Modals().Expect({}, {}, [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }, -1);
+        ws.Modals().Expect(
+            {}, {}, [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }, -1);
         QList<QPair<QString, QPointer<QAction>>> items;
         for (QAction* top : main.menuBar()->actions())
             if (top->menu() != nullptr && Plain(top->text()) != QLatin1String("Window"))
@@ -335,11 +314,12 @@ TEST(DemoOffice, EveryMenuItemButtonAndReportOfTheDemoOpens)
     for (const char* name : {"KYX_DEMO_DEALER_PEERS", "KYX_DEMO_ADP_PORT", "KYX_DEMO_WEB_SUITE_PORT"})
         qunsetenv(name);
     EXPECT_EQ(code, TProgramBlock::kExitOk);
-    EXPECT_EQ(Rows(ws.DatabaseWith(QStringLiteral("AdpAcctgIntrfc")), QStringLiteral("SELECT PortNumber FROM AdpAcctgIntrfc"))
-                  .value(0)
-                  .value(QStringLiteral("PortNumber"))
-                  .toString(),
-              adpPort)
+    EXPECT_EQ(
+        Rows(ws.DatabaseWith(QStringLiteral("AdpAcctgIntrfc")), QStringLiteral("SELECT PortNumber FROM AdpAcctgIntrfc"))
+            .value(0)
+            .value(QStringLiteral("PortNumber"))
+            .toString(),
+        adpPort)
         << "the demo company's accounting row names another port than its peer's";
     std::cout << "Opened:\n  " << report.join(QStringLiteral("\n  ")).toStdString() << std::endl;
     EXPECT_TRUE(chatShown) << "Live Chat showed no address";

@@ -3,7 +3,6 @@
 // with a character a number cannot hold are refused first, each refusal naming the line and the character. The
 // Options show a company's stored dealer-system ids on their Direct Import page, and Save keeps them.
 #include "JourneyDeal.h"
-
 #include "platform/ini/IniFile.h"
 
 #include <QComboBox>
@@ -20,16 +19,20 @@ namespace
 
 using namespace journey;
 
+// The workstation's settings as the test gives them, before the program first starts.
+bool WriteSettings(Workstation& ws, const QByteArray& ini)
+{
+    QDir().mkpath(ws.DataRoot());
+    QFile file(ws.DataRoot() + QStringLiteral("/XOCONFIG.INI"));
+    return file.open(QIODevice::WriteOnly) && file.write(ini) == ini.size();
+}
+
 TEST(DirectImport, TwoDealsArriveTheUnknownOneIsNamed)
 {
     Workstation ws;
-    QDir().mkpath(ws.DataRoot());
-    {
-        QFile ini(ws.DataRoot() + QStringLiteral("/XOCONFIG.INI"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[APPLICATION]\r\nDUQImportType=D\r\n[DEMO01]\r\nDUQIMPDMS=SIM\r\nEnterpriseID=ENT1\r\nStoreID=ST1\r\n"
-                  "DirImpDefaultImportBy=DN\r\n");
-    }
+    ASSERT_TRUE(WriteSettings(
+        ws, "[APPLICATION]\r\nDUQImportType=D\r\n[DEMO01]\r\nDUQIMPDMS=SIM\r\nEnterpriseID=ENT1\r\nStoreID=ST1\r\n"
+            "DirImpDefaultImportBy=DN\r\n"));
     QString label, firstError, blankError;
     QStringList opened;
     ws.Run([&](TfrmParent& main) {
@@ -101,13 +104,9 @@ TEST(DirectImport, TwoDealsArriveTheUnknownOneIsNamed)
 TEST(DirectImport, TheOptionsShowTheStoredIdsAndSaveThem)
 {
     Workstation ws;
-    QDir().mkpath(ws.DataRoot());
-    {
-        QFile ini(ws.DataRoot() + QStringLiteral("/XOCONFIG.INI"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[APPLICATION]\r\nDUQImportType=D\r\n[DEMO01]\r\nDUQIMPDMS=SIM\r\nEnterpriseID=DEMOENT\r\n"
-                  "StoreID=DEMOSTORE\r\n");
-    }
+    ASSERT_TRUE(
+        WriteSettings(ws, "[APPLICATION]\r\nDUQImportType=D\r\n[DEMO01]\r\nDUQIMPDMS=SIM\r\nEnterpriseID=DEMOENT\r\n"
+                          "StoreID=DEMOSTORE\r\n"));
     QString page, dms, enterprise, store;
     ws.Run([&](TfrmParent& main) {
         ws.Modals().Expect({}, QStringLiteral("Direct Import Configuration is Saved!"), Press(QStringLiteral("OK")));

@@ -77,15 +77,8 @@ TEST(InquiryAnswer, SentWithKeysAndTheAnswerSeen)
         answerShown = preview != nullptr && preview->isVisible();
         answerInFront = preview != nullptr && preview->isActiveWindow();
         Shot(preview, QStringLiteral("inquiry-answer"), true);
-        if (answerShown) {
-            for (QToolButton* b : preview->findChildren<QToolButton*>())
-                if (b->toolTip() == QLatin1String("Print"))
-                    Click(b);
-            if (WaitFor([&] { return !ws.Prints().isEmpty(); }, 15000))
-                printed = PdfText(ws.Prints().constLast());
-            if ((preview = Find<QWidget>(QStringLiteral("frmPreview"))) != nullptr)
-                Click(ButtonCaptioned(preview, QStringLiteral("Close Previewer")));
-        }
+        if (answerShown)
+            printed = PrintShownPreviewAndClose(ws, preview);
 
         // Back on the inquiry list; its archive shows the answered inquiry.
         QTest::qWait(300);

@@ -12,8 +12,8 @@
 #include "framework/gui/ExchangeBusyIndicator.h"
 #include "platform/db/Session.h"
 #include "platform/db/Statement.h"
-#include "platform/wait/WorkerWait.h"
 #include "platform/ui/DialogService.h"
+#include "platform/wait/WorkerWait.h"
 #include "reports/gui/XOQ_prev.h"
 #include "support/TestClock.h"
 #include "support/TestSupport.h"
@@ -43,6 +43,7 @@
 #include <QSqlRecord>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QVariantMap>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -51,7 +52,6 @@
 #define ZX_USE_UTF8 // the symbols are read as bytes; the library's text type does not matter here
 #endif
 #include <ZXing/ReadBarcode.h>
-
 #include <functional>
 
 namespace journey
@@ -73,8 +73,7 @@ inline bool WaitFor(const std::function<bool()>& cond, int ms = 10000)
 }
 
 // The widget of that object name and type among every window; a visible one first.
-template <class T = QWidget>
-T* Find(const QString& name)
+template <class T = QWidget> T* Find(const QString& name)
 {
     T* hidden = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -91,8 +90,7 @@ T* Find(const QString& name)
     return hidden;
 }
 
-template <class T = QWidget>
-T* WaitFind(const QString& name, int ms = 10000)
+template <class T = QWidget> T* WaitFind(const QString& name, int ms = 10000)
 {
     T* found = nullptr;
     WaitFor([&] { return (found = Find<T>(name)) != nullptr && found->isVisible(); }, ms);
@@ -275,8 +273,8 @@ inline std::function<void(QWidget*)> Press(const QString& caption = {})
 }
 
 // Watches the active modal window. A window is dealt with once: its text is kept, the first rule that fits it
-// (those that name it first) acts on it from the event loop (so that a box the action opens in turn is seen as well). A window that no
-// rule fits is noted and closed with Esc, so that a journey never hangs on it.
+// (those that name it first) acts on it from the event loop (so that a box the action opens in turn is seen as well). A
+// window that no rule fits is noted and closed with Esc, so that a journey never hangs on it.
 class ModalAnswerer
 {
 public:
@@ -483,7 +481,8 @@ inline QStringList PdfBarcodes(const QString& pdf, const QString& scratchFolder)
         hints.setTryHarder(true);
         for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints)) {
             const ZXing::ByteArray& bytes = r.bytes();
-            found << QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+            found << QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()),
+                                         static_cast<qsizetype>(bytes.size()));
         }
     }
     return found;
@@ -655,9 +654,13 @@ private:
             f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser);
         };
         script(QStringLiteral("lp"), "for a; do last=\"$a\"; done\n"
-                                     "n=$(ls '" + m_prints.toLocal8Bit() + "' | wc -l)\n"
-                                     "cp \"$last\" '" + m_prints.toLocal8Bit() + "'/job-$(printf %03d $n).pdf\n"
-                                     "echo \"request id is Journey-$n (1 file(s))\"\n");
+                                     "n=$(ls '" +
+                                         m_prints.toLocal8Bit() +
+                                         "' | wc -l)\n"
+                                         "cp \"$last\" '" +
+                                         m_prints.toLocal8Bit() +
+                                         "'/job-$(printf %03d $n).pdf\n"
+                                         "echo \"request id is Journey-$n (1 file(s))\"\n");
         script(QStringLiteral("lpstat"), "case \"$1\" in -d) echo 'system default destination: Journey';;"
                                          " *) echo Journey;; esac\n");
         script(QStringLiteral("lpoptions"), "echo 'InputSlot/Media Source: *Auto'\n");
@@ -699,5 +702,20 @@ public:
         return block.Run();
     }
 };
+
+// Prints the preview shown with its Print button and closes it, as a clerk keeps an answer on paper: the printed
+// text, or empty when nothing was printed.
+inline QString PrintShownPreviewAndClose(Workstation& ws, QWidget* preview)
+{
+    QString printed;
+    for (QToolButton* b : preview->findChildren<QToolButton*>())
+        if (b->toolTip() == QLatin1String("Print"))
+            Click(b);
+    if (WaitFor([&] { return !ws.Prints().isEmpty(); }, 15000))
+        printed = PdfText(ws.Prints().constLast());
+    if ((preview = Find<QWidget>(QStringLiteral("frmPreview"))) != nullptr)
+        Click(ButtonCaptioned(preview, QStringLiteral("Close Previewer")));
+    return printed;
+}
 
 } // namespace journey

@@ -89,13 +89,15 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
                 Click(view);
         auto* grid = list->findChild<QTableView*>(QStringLiteral("gridPickList"));
         ASSERT_NE(grid, nullptr);
-        WaitFor([&] {
-            for (int r = 0; r < grid->model()->rowCount(); ++r)
-                for (int c = 0; c < grid->model()->columnCount(); ++c)
-                    if (grid->model()->index(r, c).data().toString() == kReferenceTitleInquiry)
-                        foundInArchive = true;
-            return foundInArchive;
-        }, 5000);
+        WaitFor(
+            [&] {
+                for (int r = 0; r < grid->model()->rowCount(); ++r)
+                    for (int c = 0; c < grid->model()->columnCount(); ++c)
+                        if (grid->model()->index(r, c).data().toString() == kReferenceTitleInquiry)
+                            foundInArchive = true;
+                return foundInArchive;
+            },
+            5000);
         // Preview stands ready for the row the list stands on, before any click.
         if (auto* preview = list->findChild<QAction*>(QStringLiteral("actPrint"))) {
             EXPECT_TRUE(preview->isEnabled()) << "Preview waits for a click";
@@ -112,8 +114,9 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
                     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
                 }
         Shot(list, QStringLiteral("inquiry-list"), true);
-        WaitFor([&] { return !ws.Modals().Shown().isEmpty() || Find<QWidget>(QStringLiteral("frmPreview")) != nullptr; },
-                5000);
+        WaitFor(
+            [&] { return !ws.Modals().Shown().isEmpty() || Find<QWidget>(QStringLiteral("frmPreview")) != nullptr; },
+            5000);
         previewed = ws.Modals().Shown().join(QLatin1Char('|'));
         if (QWidget* preview = Find<QWidget>(QStringLiteral("frmPreview"))) {
             previewed += QStringLiteral("|frmPreview");
@@ -165,15 +168,8 @@ TEST(TitleInquiry, NewFromTheNavigationPaneIsNumberedSentAndAnswered)
         Key(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : entry, Qt::Key_T, Qt::AltModifier);
         QWidget* preview = WaitFind(QStringLiteral("frmPreview"), 20000);
         answerShown = preview != nullptr && preview->isVisible();
-        if (answerShown) {
-            for (QToolButton* b : preview->findChildren<QToolButton*>())
-                if (b->toolTip() == QLatin1String("Print"))
-                    Click(b);
-            if (WaitFor([&] { return !ws.Prints().isEmpty(); }, 15000))
-                printed = PdfText(ws.Prints().constLast());
-            if ((preview = Find<QWidget>(QStringLiteral("frmPreview"))) != nullptr)
-                Click(ButtonCaptioned(preview, QStringLiteral("Close Previewer")));
-        }
+        if (answerShown)
+            printed = PrintShownPreviewAndClose(ws, preview);
         const QString db = ws.DatabaseWith(QStringLiteral("InquiryArch"));
         archived = Rows(db, QStringLiteral("SELECT * FROM InquiryArch"));
         current = Rows(db, QStringLiteral("SELECT * FROM Inquiry"));
@@ -190,8 +186,12 @@ TEST(TitleInquiry, NewFromTheNavigationPaneIsNumberedSentAndAnswered)
     ASSERT_EQ(archived.size(), 1);
     const QVariantMap& row = archived.first();
     const std::pair<const char*, QString> columns[] = {
-        {"Reference", reference},         {"StateCode", QStringLiteral("PA02")}, {"CompCode", QStringLiteral("DEMO01")},
-        {"TranType", QStringLiteral("TINQ")}, {"VINReq", kVinTitleInquiry},     {"BatchSeq", QStringLiteral("T")},
+        {"Reference", reference},
+        {"StateCode", QStringLiteral("PA02")},
+        {"CompCode", QStringLiteral("DEMO01")},
+        {"TranType", QStringLiteral("TINQ")},
+        {"VINReq", kVinTitleInquiry},
+        {"BatchSeq", QStringLiteral("T")},
         {"XOQRef", QStringLiteral("Complete")},
     };
     for (const auto& [column, value] : columns)

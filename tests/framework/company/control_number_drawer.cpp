@@ -9,8 +9,8 @@
 #include "framework/cCompany.h"
 #include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
-#include "platform/db/pg/PgEngine.h"
 #include "platform/ui/DialogService.h"
+#include "support/ChildServerSession.h"
 #include "support/FakeCompanyHost.h"
 
 #include <QCoreApplication>
@@ -63,17 +63,7 @@ int main(int argc, char** argv)
     try {
         kyxtest::FakeCompanyHost host;
         host.dataPath = args.at(1);
-        // On the server when the test runs there: its database, as the test names it in the environment.
-        const QString database = qEnvironmentVariable("KYX_TEST_PG_DATABASE");
-        std::unique_ptr<kyx::db::Session> server;
-        if (!database.isEmpty()) {
-            kyx::db::PgConnectionOptions o;
-            o.Host = qEnvironmentVariable("KYX_TEST_PG_HOST");
-            o.Port = qEnvironmentVariableIntValue("KYX_TEST_PG_PORT");
-            o.User = qEnvironmentVariable("KYX_TEST_PG_USER");
-            o.Database = database;
-            server = std::make_unique<kyx::db::Session>(std::make_unique<kyx::db::PgEngine>(o));
-        }
+        const std::unique_ptr<kyx::db::Session> server = kyxtest::ServerSessionFromEnvironment();
         kyx::db::Session embedded;
         kyx::db::Session& session = server ? *server : embedded;
         session.OpenDatabase(kyx::db::Session::dbData, host.dataPath);

@@ -1,7 +1,8 @@
 // The widget presenter of the dialog service: modal dialogs answered by a test, and real boxes, text questions
 // and file boxes on screen.
-#include "support/DialogServiceFixture.h"
 #include "framework/gui/WidgetDialogPresenter.h"
+#include "support/DialogServiceFixture.h"
+#include "support/LabelFit.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -9,7 +10,6 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
-#include <QTextLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -110,31 +110,9 @@ TEST_F(WidgetDialogPresenterTest, ALongAddressWrapsInsteadOfBeingCut)
         ASSERT_NE(box, nullptr);
         QTest::qWait(50);
         boxText = box->text();
-        for (QLabel* label : box->findChildren<QLabel*>()) {
-            if (!label->isVisible() || label->text().isEmpty())
-                continue;
-            // Lay the text out as the label does, at the width it has, and measure every line.
-            const int width = label->contentsRect().width();
-            QTextLayout layout(label->text(), label->font());
-            QTextOption option;
-            option.setWrapMode(QTextOption::WordWrap);
-            layout.setTextOption(option);
-            layout.beginLayout();
-            qreal height = 0;
-            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                line.setLineWidth(width);
-                height += line.height();
-                ++shownLines;
-                if (line.naturalTextWidth() > width)
-                    overflow << label->text().mid(line.textStart(), line.textLength());
-            }
-            layout.endLayout();
-            if (height > label->contentsRect().height() + 1)
-                overflow << QStringLiteral("%1 lines need %2 px, the label has %3")
-                                .arg(shownLines)
-                                .arg(height)
-                                .arg(label->contentsRect().height());
-        }
+        const kyxtest::LabelFit fit = kyxtest::FitOfLabels(box);
+        shownLines = fit.lines;
+        overflow = fit.cut + fit.tooShort;
         box->accept();
     });
     MessageDlg(text, mtInformation, mbOK);
@@ -193,7 +171,8 @@ TEST_F(WidgetDialogPresenterTest, InteractiveFileBoxShowsItsCaptionAndFilter)
 // included.
 TEST_F(WidgetDialogPresenterTest, ASaveBoxNameGetsTheExtensionOfTheChosenType)
 {
-    const QString filter = QStringLiteral("QuickReport files (*.qrp);;PDF files (*.pdf);;Excel files (*.xlsx);;All files (*)");
+    const QString filter =
+        QStringLiteral("QuickReport files (*.qrp);;PDF files (*.pdf);;Excel files (*.xlsx);;All files (*)");
     const struct {
         const char* typed;
         const char* type;
