@@ -30,6 +30,19 @@ void ChooseHolding(QComboBox* combo, const QStringList& words)
     ADD_FAILURE() << combo->objectName().toStdString() << " offers " << items.join(u'|').toStdString();
 }
 
+// The correction of the owner, typed on the entry screen's correction page: the change type, then the owner's
+// new name and address on the Owner page.
+void TypeOwnerChange(QWidget* entry)
+{
+    ChooseHolding(entry->findChild<QComboBox*>(QStringLiteral("cbCoChangeType")),
+                  {QStringLiteral("OWNER"), QStringLiteral("1")});
+    DealDesk::Page(entry, QStringLiteral("Owner"));
+    Type(entry->findChild<QWidget*>(QStringLiteral("edtOwner1FName")), QStringLiteral("ANA"));
+    Type(entry->findChild<QWidget*>(QStringLiteral("cbOwner1LName")), QStringLiteral("RIVERA"));
+    Type(entry->findChild<QWidget*>(QStringLiteral("edtOwnerAddress1")), QStringLiteral("12 PINE ST"));
+    Type(entry->findChild<QWidget*>(QStringLiteral("edtOwnerZip")), QStringLiteral("17101"));
+}
+
 // New Transaction answered for a correction: the control, the deal type and the VIN typed, then Preload.
 std::function<void(QWidget*)> PreloadCorrection(const QString& control, const QString& vin)
 {
@@ -56,13 +69,7 @@ TEST(CorrectionDeal, CorrectionTypeChosenMadeReadyAndTransmitted)
         ASSERT_NE(entry, nullptr) << "the entry screen did not open";
         DealDesk::Page(entry, QStringLiteral("Correct Name/Address"));
         Type(entry->findChild<QWidget*>(QStringLiteral("edtCoVin")), QStringLiteral("1HGCM82633A004352"));
-        ChooseHolding(entry->findChild<QComboBox*>(QStringLiteral("cbCoChangeType")),
-                      {QStringLiteral("OWNER"), QStringLiteral("1")});
-        DealDesk::Page(entry, QStringLiteral("Owner"));
-        Type(entry->findChild<QWidget*>(QStringLiteral("edtOwner1FName")), QStringLiteral("ANA"));
-        Type(entry->findChild<QWidget*>(QStringLiteral("cbOwner1LName")), QStringLiteral("RIVERA"));
-        Type(entry->findChild<QWidget*>(QStringLiteral("edtOwnerAddress1")), QStringLiteral("12 PINE ST"));
-        Type(entry->findChild<QWidget*>(QStringLiteral("edtOwnerZip")), QStringLiteral("17101"));
+        TypeOwnerChange(entry);
         // Ready to send: "R", or "O"/"N" for a deal the host has not seen yet.
         const auto ready = [&] {
             return QStringLiteral("NOR").contains(desk.StatusOf(control)) && !desk.StatusOf(control).isEmpty();
@@ -162,13 +169,7 @@ TEST(CorrectionDeal, ATitledDealCorrectedPrintsItsRegistrationOnTheAmendedCreden
         ASSERT_NE(entry, nullptr) << "the entry screen did not open";
         preloaded = desk.Row(control);
         DealDesk::Page(entry, QStringLiteral("Correct Name/Address"));
-        ChooseHolding(entry->findChild<QComboBox*>(QStringLiteral("cbCoChangeType")),
-                      {QStringLiteral("OWNER"), QStringLiteral("1")});
-        DealDesk::Page(entry, QStringLiteral("Owner"));
-        Type(entry->findChild<QWidget*>(QStringLiteral("edtOwner1FName")), QStringLiteral("ANA"));
-        Type(entry->findChild<QWidget*>(QStringLiteral("cbOwner1LName")), QStringLiteral("RIVERA"));
-        Type(entry->findChild<QWidget*>(QStringLiteral("edtOwnerAddress1")), QStringLiteral("12 PINE ST"));
-        Type(entry->findChild<QWidget*>(QStringLiteral("edtOwnerZip")), QStringLiteral("17101"));
+        TypeOwnerChange(entry);
         const auto ready = [&] {
             const QString s = desk.StatusOf(control);
             return !s.isEmpty() && QStringLiteral("NOR").contains(s);

@@ -279,16 +279,10 @@ int TDialogService::Interactive(const TMessageBoxRequest& request, TDialogRecord
     return record.result;
 }
 
-int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int /*helpCtx*/)
+namespace
 {
-    TMessageBoxRequest request;
-    request.text = msg;
-    request.type = type;
-    request.buttons = buttons;
-    return TDialogService::Instance().MessageBox(request);
-}
 
-int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int /*helpCtx*/, TMsgDlgBtn defaultButton)
+int AskMessageBox(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, std::optional<TMsgDlgBtn> defaultButton)
 {
     TMessageBoxRequest request;
     request.text = msg;
@@ -296,6 +290,18 @@ int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int
     request.buttons = buttons;
     request.defaultButton = defaultButton;
     return TDialogService::Instance().MessageBox(request);
+}
+
+} // namespace
+
+int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int /*helpCtx*/)
+{
+    return AskMessageBox(msg, type, buttons, std::nullopt);
+}
+
+int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int /*helpCtx*/, TMsgDlgBtn defaultButton)
+{
+    return AskMessageBox(msg, type, buttons, defaultButton);
 }
 
 int MessageDlg(const QString& caption, const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons)
