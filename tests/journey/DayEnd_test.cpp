@@ -1,16 +1,21 @@
 // The end of the clerk's day: a backup, a restore of it, the daily pass and a restart lose nothing; the deal
 // done today stays in the current list.
 #include "JourneyDeal.h"
+#include "JourneySetUp.h"
 #include "admin/session/AccessCode.h"
 #include "platform/ini/IniFile.h"
 #include "support/TestClock.h"
 
+#include <QComboBox>
 #include <QDirIterator>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTableWidget>
+#include <algorithm>
 #include <iostream>
 
 namespace
@@ -174,42 +179,107 @@ QStringList DayArchives(Workstation& ws)
     return archives;
 }
 
-// The program is ended while the daily pass's window waits for the clerk after a pass that went through: the next
-// start does not run the day's pass again.
+// The documents the dealer's system received, one a line: the kind of each ("ValidUser", "StartWIP",
+// "TransWIP" ...) and the journal entry it names.
+QStringList ReceivedByTheDms(const QString& log)
+{
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// How many of the received documents are of that kind.
+int Received(const QStringList& documents, const QString& kind)
+{
+    return static_cast<int>(std::count_if(documents.cbegin(), documents.cend(), [&kind](const QString& line) {
+        return line.section(QLatin1Char(' '), 0, 0) == kind;
+    }));
+}
+
+// The program is ended while the daily pass's window waits for the clerk after a pass that went through and posted
+// the day's accounting to the dealer's ADP system: the next start neither runs the day's pass again nor posts the
+// day to the dealer's books a second time.
 TEST(DayEnd, APassEndedBeforeItsWindowIsClosedIsNotRunAgain)
 {
     Workstation ws;
     // The workstation's day, on a clock of the test's own that the next morning can be set on.
     kyxtest::FixedClock clock(QDateTime(QDate(2026, 12, 14), QTime(10, 15)));
-    ws.Run([](TfrmParent&) {});
+    // The dealer's ADP system: the simulated peer of a host process of its own, noting every document it receives,
+    // on a port of this run's, which the test writes into the row the clerk sets up (the clerk cannot change the
+    // port every new row starts with; another program holds that one meanwhile).
+    const TakenPort taken(kAdpRowPort);
+    kyxtest::ScratchDir scratch;
+    const QString portFile = scratch.file(QStringLiteral("adp.port"));
+    const QString dmsLog = scratch.file(QStringLiteral("adp.log"));
+    kyxtest::HostSimProcess dms({QStringLiteral("--adp-port"), QStringLiteral("0"), QStringLiteral("--adp-port-file"),
+                                 portFile, QStringLiteral("--adp-log"), dmsLog, QStringLiteral("--quiet")});
+    const QString dmsPort = kyxtest::HostSimProcess::waitForPortFile(portFile);
+    ASSERT_FALSE(dmsPort.isEmpty()) << "the simulated ADP peer did not listen";
+    // The clerk sets the company's ADP interface up to post to accounting during the daily pass, then does a deal
+    // that the day's posting carries.
+    ws.Modals().Expect(QStringLiteral("frmOptions"), {}, [](QWidget* w) {
+        Click(w->findChild<QRadioButton*>(QStringLiteral("rbAcctInterface1")));
+        QTest::qWait(100);
+        Type(Find<QLineEdit>(QStringLiteral("dbedADPUserID")), QStringLiteral("SIMUSER"));
+        Type(Find<QLineEdit>(QStringLiteral("dbedADPPassword")), QStringLiteral("secret"));
+        Type(Find<QLineEdit>(QStringLiteral("dbedHostDmsIpAddress")), QStringLiteral("127.0.0.1"));
+        Type(Find<QLineEdit>(QStringLiteral("dbedADPGroupName")), QStringLiteral("SIMGRP"));
+        Choose(Find<QComboBox>(QStringLiteral("cbPostingOption")), QStringLiteral("POST TO ACCOUNTING"));
+        Choose(Find<QComboBox>(QStringLiteral("cbGeneratePosting")), QStringLiteral("OVERNIGHT PROCESSING"));
+        Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
+    });
+    ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
+    KeepForFutureUse(ws.Modals());
+    ws.Modals().Expect(QStringLiteral("dlgInvPrompt"), {}, Press(QStringLiteral("OK")), -1);
+    ws.Modals().Expect({}, QStringLiteral("ready to print the Applicant Summary"), Press(QStringLiteral("OK")), -1);
+    ws.Run([&](TfrmParent& main) {
+        main.findChild<QAction*>(QStringLiteral("actOptions"))->trigger();
+        QTest::qWait(200);
+        ChangeRows(ws.DatabaseWith(QStringLiteral("AdpAcctgIntrfc")),
+                   QStringLiteral("UPDATE AdpAcctgIntrfc SET PortNumber = ?"), {dmsPort});
+        DealDesk desk(ws, main);
+        QWidget* entry = desk.EnterDeal(QLatin1String(kControl));
+        ASSERT_NE(entry, nullptr);
+        desk.TransmitBothSteps(entry, QLatin1String(kControl));
+        ASSERT_EQ(desk.StatusOf(QLatin1String(kControl)).toStdString(), "T") << "the deal is complete today";
+    });
+    ASSERT_TRUE(ReceivedByTheDms(dmsLog).isEmpty()) << "the day was posted before its pass";
     const QString ini = ws.DataRoot() + QStringLiteral("/XOCONFIG.INI");
     // The pass is set for the small hours of the next day, as the options screen stores it.
     kyx::IniFile(ini).writeString(u"APPLICATION", u"NextDailyProcessingTime", QStringLiteral("12/15/2026 01:10:00 AM"));
     QByteArray settingsAtTheWait;
     QStringList archivesAtTheWait;
-    ws.Modals().Expect(QStringLiteral("dlgOvernight"), {}, [&](QWidget* w) {
-        auto* poll = new QTimer(w);
-        QObject::connect(poll, &QTimer::timeout, w, [&, w, poll] {
-            auto* close = w->findChild<QPushButton*>(QStringLiteral("CloseBtn"));
-            if (close == nullptr || !close->isEnabled())
-                return;
-            poll->stop();
-            // What is on disk while the window waits is all a program ended now leaves.
-            if (settingsAtTheWait.isEmpty()) {
-                QFile file(ini);
-                if (file.open(QIODevice::ReadOnly))
-                    settingsAtTheWait = file.readAll();
-                archivesAtTheWait = DayArchives(ws);
-            }
-            Click(close);
-        });
-        poll->start(100);
-    }, -1);
+    QStringList postedAtTheWait;
+    ws.Modals().Expect(
+        QStringLiteral("dlgOvernight"), {},
+        [&](QWidget* w) {
+            auto* poll = new QTimer(w);
+            QObject::connect(poll, &QTimer::timeout, w, [&, w, poll] {
+                auto* close = w->findChild<QPushButton*>(QStringLiteral("CloseBtn"));
+                if (close == nullptr || !close->isEnabled())
+                    return;
+                poll->stop();
+                // What is on disk while the window waits is all a program ended now leaves.
+                if (settingsAtTheWait.isEmpty()) {
+                    QFile file(ini);
+                    if (file.open(QIODevice::ReadOnly))
+                        settingsAtTheWait = file.readAll();
+                    archivesAtTheWait = DayArchives(ws);
+                    postedAtTheWait = ReceivedByTheDms(dmsLog);
+                }
+                Click(close);
+            });
+            poll->start(100);
+        },
+        -1);
     // The next morning, after the pass's time.
     clock.set(QDateTime(clock.today().addDays(1), QTime(3, 31)));
     ws.Run([](TfrmParent&) {});
     ASSERT_FALSE(settingsAtTheWait.isEmpty()) << "the daily pass did not run";
     EXPECT_FALSE(archivesAtTheWait.isEmpty()) << "the daily pass wrote no archive";
+    EXPECT_EQ(Received(postedAtTheWait, QStringLiteral("StartWIP")), 1)
+        << "the daily pass did not post the day: " << postedAtTheWait.join(QLatin1Char('|')).toStdString();
     {
         QFile file(ini);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -217,8 +287,27 @@ TEST(DayEnd, APassEndedBeforeItsWindowIsClosedIsNotRunAgain)
     }
     ws.Run([](TfrmParent&) {});
     EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("dlgOvernight")), 1) << "the day's pass ran again";
-    EXPECT_EQ(DayArchives(ws).join(QLatin1Char(' ')).toStdString(), archivesAtTheWait.join(QLatin1Char(' ')).toStdString())
+    EXPECT_EQ(DayArchives(ws).join(QLatin1Char(' ')).toStdString(),
+              archivesAtTheWait.join(QLatin1Char(' ')).toStdString())
         << "the day's archives were written again";
+    // The dealer's books got the day's journal entry, its header and its detail, once.
+    const QStringList received = ReceivedByTheDms(dmsLog);
+    const std::string books = received.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(books, postedAtTheWait.join(QLatin1Char('|')).toStdString())
+        << "the dealer's books got more after the pass";
+    EXPECT_EQ(Received(received, QStringLiteral("StartWIP")), 1) << books;
+    EXPECT_EQ(Received(received, QStringLiteral("TransWIP")), 1) << books;
+    const QList<QVariantMap> status =
+        Rows(ws.DatabaseWith(QStringLiteral("AIPostStatus")),
+             QStringLiteral("SELECT VoucherDate, Status, TransactionID, DebitAmount FROM AIPostStatus"));
+    ASSERT_EQ(status.size(), 1) << "one status row for the day";
+    EXPECT_EQ(status.first().value(QStringLiteral("VoucherDate")).toString().toStdString(), "12/14/2026");
+    EXPECT_EQ(status.first().value(QStringLiteral("Status")).toString().toStdString(), "Posted to G/L");
+    EXPECT_EQ(("TransWIP " + status.first().value(QStringLiteral("TransactionID")).toString()).toStdString(),
+              received.filter(QRegularExpression(QStringLiteral("^TransWIP "))).value(0).toStdString())
+        << "the day's row names the entry the dealer's books hold";
+    EXPECT_NE(status.first().value(QStringLiteral("DebitAmount")).toString().toDouble(), 0.0)
+        << "the day's deal was not posted";
     EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(QLatin1Char('\n')).toStdString();
 }
 
