@@ -38,6 +38,9 @@ public:
     bool Pause(QString* why);
     bool Resume(QString* why);
     bool IsRunning() const { return m_running; }
+    // After a Start that failed: whether the machine has no server to start (no binaries, or no "kyxtest" user
+    // under root), as against a server that failed.
+    bool Missing() const { return m_missing; }
 
     QString BinDir() const { return m_binDir; }
     QString Folder() const;           // the temporary folder (the socket lives here, the data below it)
