@@ -144,8 +144,8 @@ TEST(AccountingList, DayPostedThroughTheSimulatedDmsListedRefusedAgainAndReporte
         preview->close();
         stored = Rows(ws.DatabaseWith(QStringLiteral("AIPostStatus")), QStringLiteral("SELECT * FROM AIPostStatus"));
     });
-    std::cout << "Run: " << runLine.toStdString() << "\nShown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString()
-              << std::endl;
+    std::cout << "Run: " << runLine.toStdString() << "\nShown:\n  "
+              << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
     EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("want to CREATE \na posting entry for 12/14/2026 ?")) +
                   ws.Modals().CountShown(QStringLiteral("want to CREATE \ra posting entry for 12/14/2026 ?")),
@@ -193,13 +193,7 @@ TEST(AccountingList, AnAdpCompanyThatValidatesIsAskedToValidate)
     QStringList rowShown;
     ws.Run([&](TfrmParent& main) {
         ws.Modals().Expect(QStringLiteral("frmOptions"), {}, [](QWidget* w) {
-            Click(w->findChild<QRadioButton*>(QStringLiteral("rbAcctInterface1")));
-            QTest::qWait(100);
-            Type(Find<QLineEdit>(QStringLiteral("dbedADPUserID")), QStringLiteral("SIMUSER"));
-            Type(Find<QLineEdit>(QStringLiteral("dbedADPPassword")), QStringLiteral("secret"));
-            Type(Find<QLineEdit>(QStringLiteral("dbedHostDmsIpAddress")), QStringLiteral("127.0.0.1"));
-            Type(Find<QLineEdit>(QStringLiteral("dbedADPGroupName")), QStringLiteral("SIMGRP"));
-            Choose(Find<QComboBox>(QStringLiteral("cbPostingOption")), QStringLiteral("VALIDATION ONLY"));
+            TypeAdpInterface(w, QStringLiteral("VALIDATION ONLY"));
             Shot(w, QStringLiteral("accounting-6-options-adp"));
             Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
         });

@@ -41,7 +41,8 @@ int RowsIn(Workstation& ws, const QString& table)
 {
     const QString db = ws.DatabaseWith(table);
     return db.isEmpty() ? -1
-                        : Rows(db, QStringLiteral("SELECT Control FROM %1 WHERE Control = ?").arg(table), {QLatin1String(kControl)})
+                        : Rows(db, QStringLiteral("SELECT Control FROM %1 WHERE Control = ?").arg(table),
+                               {QLatin1String(kControl)})
                               .size();
 }
 
@@ -50,15 +51,17 @@ bool ListShowsDeal(DealDesk& desk)
 {
     if (desk.OpenList() == nullptr)
         return false;
-    return WaitFor([] {
-        auto* grid = Find<QTableView>(QStringLiteral("gridPickList"));
-        if (grid == nullptr)
+    return WaitFor(
+        [] {
+            auto* grid = Find<QTableView>(QStringLiteral("gridPickList"));
+            if (grid == nullptr)
+                return false;
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                if (grid->model()->index(r, 0).data().toString().trimmed() == QLatin1String(kControl))
+                    return true;
             return false;
-        for (int r = 0; r < grid->model()->rowCount(); ++r)
-            if (grid->model()->index(r, 0).data().toString().trimmed() == QLatin1String(kControl))
-                return true;
-        return false;
-    }, 5000);
+        },
+        5000);
 }
 
 TEST(DayEnd, BackupRestoreDailyPassAndRestartLoseNothing)
@@ -75,7 +78,8 @@ TEST(DayEnd, BackupRestoreDailyPassAndRestartLoseNothing)
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[APPLICATION]\r\nSupportKey=" + key.toHex() + "\r\n");
     }
-    const QString code = QStringLiteral("%1").arg(*AccessCodeOfDay(key, clock.today(), TAccessVariant::Standard), 8, 10, QLatin1Char('0'));
+    const QString code = QStringLiteral("%1").arg(*AccessCodeOfDay(key, clock.today(), TAccessVariant::Standard), 8, 10,
+                                                  QLatin1Char('0'));
     const QString archive = ws.Scratch(QStringLiteral("backup.zip"));
     QVariantMap saved;
     ws.Run([&](TfrmParent& main) {
@@ -118,36 +122,42 @@ TEST(DayEnd, BackupRestoreDailyPassAndRestartLoseNothing)
 
     // The daily pass comes due: the next start runs it (its time reached through the program's clock).
     QStringList failedSteps, clippedSteps;
-    ws.Modals().Expect(QStringLiteral("dlgOvernight"), {}, [&failedSteps, &clippedSteps](QWidget* w) {
-        // The clerk waits for the pass to end, reads its marks and closes the window.
-        auto* poll = new QTimer(w);
-        QObject::connect(poll, &QTimer::timeout, w, [w, poll, &failedSteps, &clippedSteps] {
-            auto* close = w->findChild<QPushButton*>(QStringLiteral("CloseBtn"));
-            if (close == nullptr || !close->isEnabled())
-                return;
-            poll->stop();
-            if (auto* marks = w->findChild<QTableWidget*>(QStringLiteral("MarkGrid")))
-                for (int r = 0; r < marks->rowCount(); ++r)
-                    for (int c = 1; c < marks->columnCount(); ++c)
-                        if (QTableWidgetItem* item = marks->item(r, c); item != nullptr && item->data(Qt::UserRole).toBool())
-                            if (auto* step = qobject_cast<QLabel*>(marks->cellWidget(r, 0)))
-                                failedSteps << step->text();
-            // Every step's caption, bold once the pass is over, reads whole.
-            if (auto* marks = w->findChild<QTableWidget*>(QStringLiteral("MarkGrid")))
-                for (int r = 0; r < marks->rowCount(); ++r)
-                    if (auto* step = qobject_cast<QLabel*>(marks->cellWidget(r, 0));
-                        step != nullptr && step->width() < step->sizeHint().width())
-                        clippedSteps << step->text();
-            Click(close);
-        });
-        poll->start(100);
-    }, -1);
+    ws.Modals().Expect(
+        QStringLiteral("dlgOvernight"), {},
+        [&failedSteps, &clippedSteps](QWidget* w) {
+            // The clerk waits for the pass to end, reads its marks and closes the window.
+            auto* poll = new QTimer(w);
+            QObject::connect(poll, &QTimer::timeout, w, [w, poll, &failedSteps, &clippedSteps] {
+                auto* close = w->findChild<QPushButton*>(QStringLiteral("CloseBtn"));
+                if (close == nullptr || !close->isEnabled())
+                    return;
+                poll->stop();
+                if (auto* marks = w->findChild<QTableWidget*>(QStringLiteral("MarkGrid")))
+                    for (int r = 0; r < marks->rowCount(); ++r)
+                        for (int c = 1; c < marks->columnCount(); ++c)
+                            if (QTableWidgetItem* item = marks->item(r, c);
+                                item != nullptr && item->data(Qt::UserRole).toBool())
+                                if (auto* step = qobject_cast<QLabel*>(marks->cellWidget(r, 0)))
+                                    failedSteps << step->text();
+                // Every step's caption, bold once the pass is over, reads whole.
+                if (auto* marks = w->findChild<QTableWidget*>(QStringLiteral("MarkGrid")))
+                    for (int r = 0; r < marks->rowCount(); ++r)
+                        if (auto* step = qobject_cast<QLabel*>(marks->cellWidget(r, 0));
+                            step != nullptr && step->width() < step->sizeHint().width())
+                            clippedSteps << step->text();
+                Click(close);
+            });
+            poll->start(100);
+        },
+        -1);
     TProgramHooks late;
     late.now = [&clock] { return QDateTime(clock.today().addDays(1), QTime(3, 31)); };
-    ws.Run([&](TfrmParent& main) {
-        DealDesk desk(ws, main);
-        EXPECT_TRUE(ListShowsDeal(desk)) << "the deal done today is in the current list after the daily pass";
-    }, late);
+    ws.Run(
+        [&](TfrmParent& main) {
+            DealDesk desk(ws, main);
+            EXPECT_TRUE(ListShowsDeal(desk)) << "the deal done today is in the current list after the daily pass";
+        },
+        late);
     EXPECT_TRUE(failedSteps.isEmpty()) << "failed steps: " << failedSteps.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(clippedSteps.isEmpty()) << "clipped captions: " << clippedSteps.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(RowsIn(ws, QStringLiteral("Regt")), 1);
@@ -159,7 +169,8 @@ TEST(DayEnd, BackupRestoreDailyPassAndRestartLoseNothing)
         EXPECT_TRUE(ListShowsDeal(desk));
         const QVariantMap row = desk.Row(QLatin1String(kControl));
         for (const Typed& t : TheDeal())
-            EXPECT_EQ(Normal(row.value(QLatin1String(t.column)), t.kind), Normal(saved.value(QLatin1String(t.column)), t.kind))
+            EXPECT_EQ(Normal(row.value(QLatin1String(t.column)), t.kind),
+                      Normal(saved.value(QLatin1String(t.column)), t.kind))
                 << t.column;
     });
     EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(QLatin1Char('\n')).toStdString();
@@ -219,14 +230,7 @@ TEST(DayEnd, APassEndedBeforeItsWindowIsClosedIsNotRunAgain)
     // The clerk sets the company's ADP interface up to post to accounting during the daily pass, then does a deal
     // that the day's posting carries.
     ws.Modals().Expect(QStringLiteral("frmOptions"), {}, [](QWidget* w) {
-        Click(w->findChild<QRadioButton*>(QStringLiteral("rbAcctInterface1")));
-        QTest::qWait(100);
-        Type(Find<QLineEdit>(QStringLiteral("dbedADPUserID")), QStringLiteral("SIMUSER"));
-        Type(Find<QLineEdit>(QStringLiteral("dbedADPPassword")), QStringLiteral("secret"));
-        Type(Find<QLineEdit>(QStringLiteral("dbedHostDmsIpAddress")), QStringLiteral("127.0.0.1"));
-        Type(Find<QLineEdit>(QStringLiteral("dbedADPGroupName")), QStringLiteral("SIMGRP"));
-        Choose(Find<QComboBox>(QStringLiteral("cbPostingOption")), QStringLiteral("POST TO ACCOUNTING"));
-        Choose(Find<QComboBox>(QStringLiteral("cbGeneratePosting")), QStringLiteral("OVERNIGHT PROCESSING"));
+        TypeAdpInterface(w, QStringLiteral("POST TO ACCOUNTING"), QStringLiteral("OVERNIGHT PROCESSING"));
         Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
     });
     ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);

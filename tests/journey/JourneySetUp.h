@@ -3,6 +3,7 @@
 // an administrator's tool would, and a port held as another program on the machine would hold it.
 #include "JourneyDriver.h"
 
+#include <QRadioButton>
 #include <QTcpServer>
 
 namespace journey
@@ -21,6 +22,22 @@ public:
 private:
     QTcpServer m_server;
 };
+
+// On the ADP Accounting page of Options the clerk names the company's ADP interface to the simulated DMS on this
+// machine (its user, password, address and group) and how it posts; the generation of postings is chosen only
+// when one is given.
+inline void TypeAdpInterface(QWidget* options, const QString& postingOption, const QString& generatePosting = {})
+{
+    Click(options->findChild<QRadioButton*>(QStringLiteral("rbAcctInterface1")));
+    QTest::qWait(100);
+    Type(Find<QLineEdit>(QStringLiteral("dbedADPUserID")), QStringLiteral("SIMUSER"));
+    Type(Find<QLineEdit>(QStringLiteral("dbedADPPassword")), QStringLiteral("secret"));
+    Type(Find<QLineEdit>(QStringLiteral("dbedHostDmsIpAddress")), QStringLiteral("127.0.0.1"));
+    Type(Find<QLineEdit>(QStringLiteral("dbedADPGroupName")), QStringLiteral("SIMGRP"));
+    Choose(Find<QComboBox>(QStringLiteral("cbPostingOption")), postingOption);
+    if (!generatePosting.isEmpty())
+        Choose(Find<QComboBox>(QStringLiteral("cbGeneratePosting")), generatePosting);
+}
 
 // Changes rows of one of the data root's databases with a connection of the test's own, as an administrator's
 // tool would: what the test sets up and the clerk cannot type (a peer's port the test picked).
