@@ -24,6 +24,11 @@ QString stateCode(TCustomKYXApplication* app)
     return state.isEmpty() ? QStringLiteral("PA") : state;
 }
 
+QString inquiryStateCode(TCustomKYXApplication* app)
+{
+    return stateCode(app) + QStringLiteral("02");
+}
+
 QString recordVersion(TCustomKYXApplication* app)
 {
     return appValue(app, [](TCustomKYXApplication& a) { return a.GetProdVer(); }).mid(3, 5);

@@ -19,6 +19,8 @@ TCompany* company(TCustomKYXApplication* app);
 QString hostCode(TCustomKYXApplication* app, const TdmHost* host);
 // The product's state ("PA" without an application object or a state code).
 QString stateCode(TCustomKYXApplication* app);
+// The state code an inquiry row carries: the product's state followed by "02".
+QString inquiryStateCode(TCustomKYXApplication* app);
 // The version a record carries: characters 4 to 8 of the product version (empty when unknown).
 QString recordVersion(TCustomKYXApplication* app);
 // The clerk's user id (empty when unknown).

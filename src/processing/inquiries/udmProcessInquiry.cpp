@@ -21,7 +21,7 @@ namespace
 {
 using kyx::processing::company;
 using kyx::processing::hostCode;
-using kyx::processing::stateCode;
+using kyx::processing::inquiryStateCode;
 using kyx::processing::recordVersion;
 using kyx::processing::userId;
 
@@ -235,7 +235,7 @@ void TdmProcess::InitInqRecord(db::Dataset& aDataSet, const QString& aControlNo,
 {
     initCommon(*this, aDataSet, aControlNo, aRequestorNo);
     set(aDataSet, InqTransFldName, QStringLiteral("TINQ"));
-    set(aDataSet, "StateCode", stateCode(Application()) + QStringLiteral("02"));
+    set(aDataSet, "StateCode", inquiryStateCode(Application()));
     set(aDataSet, "ReasonCode", QStringLiteral("N"));
     set(aDataSet, "Lien4Date", kyx::Today().toString(Qt::ISODate));
 }
@@ -248,7 +248,7 @@ void InitDLDVRecord(TdmProcess& p, db::Dataset& aDataSet, const QString& aContro
         id->SetAsInteger(p.NextInq());
     initCommon(p, aDataSet, aControlNo, aRequestorNo);
     set(aDataSet, InqTransFldName, QStringLiteral("DLDV"));
-    set(aDataSet, "StateCode", stateCode(p.Application()) + QStringLiteral("02"));
+    set(aDataSet, "StateCode", inquiryStateCode(p.Application()));
 }
 
 namespace
@@ -263,7 +263,7 @@ void completeInquiryOwner(const TdmProcess& p, db::Dataset& row)
                                                     "with New, which asks for its number."),
                                      row.Name(), InqControlFldName);
     if (text(row, "StateCode").trimmed().isEmpty())
-        set(row, "StateCode", stateCode(p.Application()) + QStringLiteral("02"));
+        set(row, "StateCode", inquiryStateCode(p.Application()));
     if (text(row, "CompCode").trimmed().isEmpty())
         set(row, "CompCode", p.HostCode());
 }

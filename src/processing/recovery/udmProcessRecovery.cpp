@@ -28,6 +28,7 @@ namespace
 {
 using kyx::processing::company;
 using kyx::processing::hostCode;
+using kyx::processing::inquiryStateCode;
 using kyx::processing::stateCode;
 using kyx::processing::recordVersion;
 
@@ -220,7 +221,7 @@ void fillNewInquiry(TdmProcess& p, db::Dataset& arc, const QString& reference)
     TDatasetFields f(arc);
     f.setText(QStringLiteral("Id"), QString::number(p.NextInq()));
     f.setText(InqControlFldName, reference);
-    f.setText(QStringLiteral("StateCode"), stateCode(p.Application()) + QStringLiteral("02"));
+    f.setText(QStringLiteral("StateCode"), inquiryStateCode(p.Application()));
     f.setText(QStringLiteral("XoqLevel"), QStringLiteral("3"));
     f.setText(QStringLiteral("CompCode"), p.HostCode());
     f.setText(QStringLiteral("Version"), recordVersion(p.Application()));
