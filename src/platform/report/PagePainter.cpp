@@ -3,7 +3,6 @@
 #include "platform/text/SafeFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -110,29 +109,29 @@ static bool PaintPdf(const PreparedReport& report, QFileDevice& file, QString* e
     return true;
 }
 
+// Opens file for writing and paints the pages into it; false with error when it cannot be opened or not every byte
+// reached it.
+static bool OpenAndPaintPdf(const PreparedReport& report, QFileDevice& file, QString* error)
+{
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(file.fileName(), file.errorString());
+        return false;
+    }
+    return PaintPdf(report, file, error);
+}
+
 bool WritePdf(const PreparedReport& report, const QString& fileName, QString* error)
 {
-    // A device or pipe named as the file is written as it is: there is nothing beside it to rename.
-    const QFileInfo target(fileName);
-    if (target.exists() && !target.isDir() && !target.isFile()) {
+    if (kyx::NamesDeviceOrPipe(fileName)) {
         QFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly)) {
-            if (error)
-                *error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
-            return false;
-        }
-        return PaintPdf(report, file, error);
+        return OpenAndPaintPdf(report, file, error);
     }
     // Written beside its final name and renamed only once whole: a PDF cut short (a full disk) never stands under
     // the name a reader would open, and a file of that name keeps its old content.
     QSaveFile file(fileName);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
-        return false;
-    }
-    if (!PaintPdf(report, file, error)) {
+    if (!OpenAndPaintPdf(report, file, error)) {
         file.cancelWriting();
         return false;
     }

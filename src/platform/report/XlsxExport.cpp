@@ -4,7 +4,6 @@
 #include "platform/text/SafeFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryFile>
@@ -248,9 +247,7 @@ QString UnusedNameBeside(const QString& fileName, QString& why)
 
 bool WriteXlsx(const PreparedReport& report, const QString& fileName, QString* error)
 {
-    // A device or pipe named as the file is written as it is: there is nothing beside it to rename.
-    const QFileInfo target(fileName);
-    if (target.exists() && !target.isDir() && !target.isFile())
+    if (kyx::NamesDeviceOrPipe(fileName))
         return WriteWorkbook(report, fileName, fileName, error);
     // Written beside its final name and renamed only once whole: a workbook cut short (a full disk) never stands
     // under the name a spreadsheet program would open, and a file of that name keeps its old content.

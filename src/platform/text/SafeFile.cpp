@@ -94,7 +94,8 @@ QString WriteFailure(const QFileDevice& file, int systemError)
         // Qt reports ENOSPC of a write as a resource error; of a sync, and a quota, only in the system's words.
         const QString why = file.errorString();
         if (file.error() == QFileDevice::ResourceError || why == QLatin1String("No space left on device") ||
-            why == QString::fromLocal8Bit(std::strerror(ENOSPC)) || why == QString::fromLocal8Bit(std::strerror(EDQUOT)))
+            why == QString::fromLocal8Bit(std::strerror(ENOSPC)) ||
+            why == QString::fromLocal8Bit(std::strerror(EDQUOT)))
             return full;
         return why; // any other failed write (an I/O error, a file that takes no writes) is told as it is
     }
@@ -103,6 +104,12 @@ QString WriteFailure(const QFileDevice& file, int systemError)
     if (disk.isValid() && disk.bytesAvailable() == 0)
         return full;
     return QStringLiteral("not every byte reached the file");
+}
+
+bool NamesDeviceOrPipe(const QString& path)
+{
+    const QFileInfo target(path);
+    return target.exists() && !target.isDir() && !target.isFile();
 }
 
 bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* error)
@@ -172,8 +179,7 @@ QString FindControlByte(const QByteArray& bytes)
     return QStringLiteral("line %1: control character 0x%2").arg(line).arg(int(data[at]), 2, 16, QLatin1Char('0'));
 }
 
-bool ReadTextFileBytes(const QString& path, QByteArray* bytes, QString* error, qint64 maxBytes,
-                       bool checkControlBytes)
+bool ReadTextFileBytes(const QString& path, QByteArray* bytes, QString* error, qint64 maxBytes, bool checkControlBytes)
 {
     bytes->clear();
     QFile file(path);

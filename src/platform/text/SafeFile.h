@@ -26,6 +26,10 @@ bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* erro
 // error is not a full disk, whatever room its disk has).
 QString WriteFailure(const QFileDevice& file, int systemError = 0);
 
+// Whether path names a device or a pipe (something that exists and is neither a plain file nor a folder). Such a
+// target is written as it is: there is nothing beside it to write into and rename.
+bool NamesDeviceOrPipe(const QString& path);
+
 // For tests: called with the target of every WriteFileSafely; a non-empty answer makes that write fail at the
 // file layer with this reason (after the temporary file was opened), as a full disk would. Empty: no fault.
 using WriteFault = std::function<QString(const QString& path)>;
