@@ -279,10 +279,8 @@ int TDialogService::Interactive(const TMessageBoxRequest& request, TDialogRecord
     return record.result;
 }
 
-namespace
-{
-
-int AskMessageBox(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, std::optional<TMsgDlgBtn> defaultButton)
+int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int /*helpCtx*/,
+               std::optional<TMsgDlgBtn> defaultButton)
 {
     TMessageBoxRequest request;
     request.text = msg;
@@ -290,18 +288,6 @@ int AskMessageBox(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, 
     request.buttons = buttons;
     request.defaultButton = defaultButton;
     return TDialogService::Instance().MessageBox(request);
-}
-
-} // namespace
-
-int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int /*helpCtx*/)
-{
-    return AskMessageBox(msg, type, buttons, std::nullopt);
-}
-
-int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int /*helpCtx*/, TMsgDlgBtn defaultButton)
-{
-    return AskMessageBox(msg, type, buttons, defaultButton);
 }
 
 int MessageDlg(const QString& caption, const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons)

@@ -161,9 +161,9 @@ private:
 };
 
 // The familiar forms.
-int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx = 0);
-// The same with the button Enter presses named (No for a question whose Yes is hard to take back).
-int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx, TMsgDlgBtn defaultButton);
+// defaultButton: the button Enter presses (No for a question whose Yes is hard to take back); none: the box's own.
+int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx = 0,
+               std::optional<TMsgDlgBtn> defaultButton = std::nullopt);
 int MessageDlg(const QString& caption, const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons);
 // A plain information box with an OK button, captioned with the application's name.
 void ShowMessage(const QString& msg);
