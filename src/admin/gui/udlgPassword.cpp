@@ -66,7 +66,7 @@ void TPasswordDialogForm::BuildPasswordButtons()
     // Enter moves on from the user id; in the code it sends the code once OK can be pressed (UpdateOk); on a
     // button it presses that button.
     for (QPushButton* button : {m_ok, m_cancel})
-        button->setProperty("kyxWantsEnter", true);
+        KeepEnterIn(button);
 }
 
 void TPasswordDialogForm::LayPassword()
@@ -116,7 +116,7 @@ void TPasswordDialogForm::UpdateOk()
     m_ok->setEnabled(ready);
     m_ok->setDefault(ready);
     // The code field keeps Enter then, and the dialog hands it to its default button, OK.
-    m_password->setProperty("kyxWantsEnter", ready);
+    KeepEnterIn(m_password, ready);
 }
 
 void TPasswordDialogForm::Accept()

@@ -116,7 +116,7 @@ void TdlgWelcome::BuildWelcomeButtons(std::function<void()> commSetup)
     btnCommSetup = Button("btnCommSetup", "&Communications Setup");
     // A button the clerk has moved to is pressed by Enter, as the keys that lead there promise.
     for (QPushButton* button : {btnNext, btnBack, btnCancel, btnCommSetup})
-        button->setProperty("kyxWantsEnter", true);
+        KeepEnterIn(button);
     connect(btnNext, &QPushButton::clicked, this, [this] { Next(); });
     connect(btnBack, &QPushButton::clicked, this, [this] { Back(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -133,6 +133,17 @@ IKyxForm* KyxFormOf(QWidget* widget)
     return nullptr;
 }
 
+namespace
+{
+// The property that marks a control that keeps Enter.
+constexpr char kKeepsEnter[] = "kyxWantsEnter";
+} // namespace
+
+void KeepEnterIn(QWidget* control, bool keeps)
+{
+    control->setProperty(kKeepsEnter, keeps);
+}
+
 TCustomKYXApplication* ApplicationOf(QWidget* widget)
 {
     // Only the windows around the widget count: a box opened over no window of the program is handed what it
@@ -151,8 +162,7 @@ QString TKyxFormCore::CustomizeProfileName(const QWidget& form)
     return QStringLiteral("CUSTOMIZE ") + form.objectName();
 }
 
-TKyxFormCore::TKyxFormCore(QWidget* form, IKyxForm* owner)
-    : QObject(form), m_form(form), m_owner(owner)
+TKyxFormCore::TKyxFormCore(QWidget* form, IKyxForm* owner) : QObject(form), m_form(form), m_owner(owner)
 {
     setObjectName(QStringLiteral("KyxFormCore"));
     TKyxKeyPreview::Install();
@@ -224,7 +234,7 @@ bool TKyxFormCore::KeyPress(QWidget* focus, QKeyEvent* event)
     if (enter) {
         // Popups (an open combo list, a completer) and controls that take Enter themselves keep it.
         if (!m_enterAsTab || (focus && focus->window() != m_form->window()) ||
-            (focus && focus->property("kyxWantsEnter").toBool()))
+            (focus && focus->property(kKeepsEnter).toBool()))
             return false;
         FocusNext(focus);
         return true;

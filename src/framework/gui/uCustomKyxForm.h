@@ -44,6 +44,9 @@ IKyxForm* KyxFormOf(QWidget* widget);
 // The application object of the window a widget sits in or is opened over; nullptr when it is in or over no window
 // of the program's own kind that reaches one. For the plain dialogs and boxes that are no such windows.
 TCustomKYXApplication* ApplicationOf(QWidget* widget);
+// In a window where Enter moves to the next control, a control that keeps Enter gets it instead: a button the clerk
+// moved to is pressed by it, a field sends what it holds. keeps false gives Enter back to the window.
+void KeepEnterIn(QWidget* control, bool keeps = true);
 
 class TKyxFormCore : public QObject
 {
@@ -130,8 +133,7 @@ private:
 template <class Base> class TKyxFormBase : public Base, public IKyxForm
 {
 public:
-    explicit TKyxFormBase(QWidget* parent = nullptr, Qt::WindowFlags flags = {})
-        : Base(parent, flags)
+    explicit TKyxFormBase(QWidget* parent = nullptr, Qt::WindowFlags flags = {}) : Base(parent, flags)
     {
         m_core = new TKyxFormCore(this, this);
     }

@@ -177,7 +177,7 @@ void TfrmAIPostTmplt::BuildButtons()
     connect(btnOK, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
     // Enter presses a button only once the clerk has moved to it; the choices pass Enter on to the next control.
     for (QPushButton* button : {btnAdd, btnDelete, btnOK})
-        button->setProperty("kyxWantsEnter", true);
+        KeepEnterIn(button);
 }
 
 // The detail line's fields beside its amounts, the additional amounts below, then Add and Delete.

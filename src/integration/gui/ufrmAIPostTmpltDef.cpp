@@ -252,7 +252,7 @@ QHBoxLayout* TfrmAIPostTmpltDef::BuildButtons()
     connect(btnOK, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
     // Enter presses a button only once the clerk has moved to it; the fields pass Enter on to the next control.
     for (QPushButton* button : {btnAdd, btnDelete, btnOK})
-        button->setProperty("kyxWantsEnter", true);
+        KeepEnterIn(button);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnAdd);
     buttons->addWidget(btnDelete);
