@@ -159,13 +159,8 @@ TEST(CorrectionDeal, ATitledDealCorrectedPrintsItsRegistrationOnTheAmendedCreden
         WaitFor([&] { return main.MdiArea()->subWindowList().isEmpty(); }, 5000);
 
         // The correction: control, deal type and the VIN typed, then Preload.
-        ws.Modals().Expect(QStringLiteral("frmNewTransaction"), {}, PreloadCorrection(control, vin));
         ws.Modals().Expect({}, QStringLiteral("information for future use?"), Press(QStringLiteral("No")), -1);
-        QWidget* list = desk.OpenList();
-        ASSERT_NE(list, nullptr);
-        Focus(list);
-        Key(list, Qt::Key_N, Qt::AltModifier);
-        const QPointer<QWidget> entry = WaitFind(QStringLiteral("frmRegtEntry"), 20000);
+        const QPointer<QWidget> entry = desk.NewDealAnswered(PreloadCorrection(control, vin), 20000);
         ASSERT_NE(entry, nullptr) << "the entry screen did not open";
         preloaded = desk.Row(control);
         DealDesk::Page(entry, QStringLiteral("Correct Name/Address"));
@@ -238,12 +233,7 @@ TEST(CorrectionDeal, APreloadTheHostCannotAnswerNamesTheVinTyped)
     QStringList panel;
     ws.Run([&](TfrmParent& main) {
         DealDesk desk(ws, main);
-        ws.Modals().Expect(QStringLiteral("frmNewTransaction"), {}, PreloadCorrection(control, vin));
-        QWidget* list = desk.OpenList();
-        ASSERT_NE(list, nullptr);
-        Focus(list);
-        Key(list, Qt::Key_N, Qt::AltModifier);
-        const QPointer<QWidget> entry = WaitFind(QStringLiteral("frmRegtEntry"), 20000);
+        const QPointer<QWidget> entry = desk.NewDealAnswered(PreloadCorrection(control, vin), 20000);
         ASSERT_NE(entry, nullptr) << "the entry screen did not open";
         WaitFor([&] { return !DealDesk::Errors(entry).isEmpty(); }, 5000);
         panel = DealDesk::Errors(entry);

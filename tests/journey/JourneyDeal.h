@@ -150,15 +150,27 @@ public:
         return WaitFind(QStringLiteral("frmRegtList"), 10000);
     }
 
-    // Alt+N on the list; the New Transaction dialog answered with the control number and the deal type.
-    QWidget* NewDeal(const QString& control, const QString& dealType = QStringLiteral("2 Step Title and Registration"))
+    // Alt+N on the list, the New Transaction dialog answered by answer; the entry screen that opens (nullptr when
+    // none opens within waitMs).
+    QWidget* NewDealAnswered(std::function<void(QWidget*)> answer, int waitMs = 10000)
     {
         QWidget* list = OpenList();
         if (list == nullptr) {
             ADD_FAILURE() << "the registration list did not open";
             return nullptr;
         }
-        m_ws.Modals().Expect(QStringLiteral("frmNewTransaction"), {}, [control, dealType](QWidget* w) {
+        m_ws.Modals().Expect(QStringLiteral("frmNewTransaction"), {}, std::move(answer));
+        Focus(list);
+        Key(list, Qt::Key_N, Qt::AltModifier);
+        return WaitFind(QStringLiteral("frmRegtEntry"), waitMs);
+    }
+
+    // Alt+N on the list; the New Transaction dialog answered with the control number and the deal type.
+    QWidget* NewDeal(const QString& control, const QString& dealType = QStringLiteral("2 Step Title and Registration"))
+    {
+        // Names typed into a deal are not kept for later deals unless the journey answers otherwise first.
+        m_ws.Modals().Expect({}, QStringLiteral("information for future use?"), Press(QStringLiteral("No")), -1);
+        return NewDealAnswered([control, dealType](QWidget* w) {
             Type(w->findChild<QWidget*>(QStringLiteral("edtControlNumber")), control);
             for (QRadioButton* r : w->findChildren<QRadioButton*>())
                 if (r->text() == dealType)
@@ -166,11 +178,6 @@ public:
             QTest::qWait(50);
             Click(w->findChild<QAbstractButton*>(QStringLiteral("btnDone")));
         });
-        // Names typed into a deal are not kept for later deals unless the journey answers otherwise first.
-        m_ws.Modals().Expect({}, QStringLiteral("information for future use?"), Press(QStringLiteral("No")), -1);
-        Focus(list);
-        Key(list, Qt::Key_N, Qt::AltModifier);
-        return WaitFind(QStringLiteral("frmRegtEntry"), 10000);
     }
 
     // A new deal typed in full and saved: stored, not sent yet ("N").
