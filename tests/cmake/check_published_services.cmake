@@ -2,8 +2,8 @@
 # constructor. This check reads the headers and fails on a free or class-static setter or registry function
 # (Set..., set..., Install..., Register..., release..., also behind a prefix of capitals such as CDVInstall...,
 # unless it is handed what it fills), a mutable global
-# (an extern that is not const), a function-static registry (a function without parameters that returns a non-const reference, free or a static
-# member: callers fill what it refers to), a static accessor (a static member without parameters that hands out a
+# (an extern that is not const), a function-static registry (a function called without arguments that returns a non-const reference, free or a static
+# member: callers fill what it refers to), a static accessor (a static member called without arguments that hands out a
 # pointer to a live object, the way a global pointer would) or a look-up of live objects by name (a static member
 # that takes a name and returns a pointer) that the allowance list does not name. A row whose name is gone fails
 # too, so that the list shrinks as the setters and globals go.
@@ -27,10 +27,14 @@ set(_global_pattern "\nextern[ \t]+([A-Za-z_][A-Za-z0-9_:<>]*[ \t*&]+)+([^;(]+)"
 # A reference or a pointer as the whole result, a template argument list of one parenthesised signature allowed
 # (std::function<...(...)>&); a result that begins with const hands out nothing that can change.
 set(_result "([A-Za-z_][^;(){}\n=]*(\\([^)\n]*\\)[^;(){}\n=]*)?)")
-set(_registry_pattern "\n([ \t]+static[ \t]+)?${_result}&[ \t]*([A-Za-z_][A-Za-z0-9_]*)[ \t]*\\([ \t]*\\)")
+# A parameter with a default: a function whose every parameter has one is called without any, as a registry or an
+# accessor is (the default may be a call, as QString()).
+set(_defaulted "[^(),=]+=([^(),]|\\([^()]*\\))*")
+set(_no_arguments "\\(([ \t]*|${_defaulted}(,${_defaulted})*)\\)")
+set(_registry_pattern "\n([ \t]+static[ \t]+)?${_result}&[ \t]*([A-Za-z_][A-Za-z0-9_]*)[ \t]*${_no_arguments}")
 set(_lookup_pattern
     "\n[ \t]+static[ \t]+${_result}[*][ \t]*([A-Za-z_][A-Za-z0-9_]*)[ \t]*\\([ \t]*const[ \t]+QString[ \t]*&[^,)]*\\)")
-set(_accessor_pattern "\n[ \t]+static[ \t]+${_result}[*][ \t]*([A-Za-z_][A-Za-z0-9_]*)[ \t]*\\([ \t]*\\)")
+set(_accessor_pattern "\n[ \t]+static[ \t]+${_result}[*][ \t]*([A-Za-z_][A-Za-z0-9_]*)[ \t]*${_no_arguments}")
 
 set(_rows "")
 file(STRINGS "${KYX_ALLOWED}" _lines)
