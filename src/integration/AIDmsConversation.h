@@ -102,6 +102,6 @@ private:
     TJEXGateway m_gateway;
 };
 
-// A conversation of the running program: the host library's socket relay and the web-service gateway (nullptr:
-// nothing is posted), which outlives it.
-std::unique_ptr<IDmsConversation> ProgramDmsConversation(TWebServiceGateway* webServices);
+// A conversation of the running program over the socket it is handed (the host library's relay) and the
+// web-service gateway (nullptr: nothing is posted); both outlive it.
+std::unique_ptr<IDmsConversation> ProgramDmsConversation(TWebServiceGateway* webServices, IDmsSocket& socket);

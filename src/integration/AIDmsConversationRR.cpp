@@ -170,9 +170,8 @@ bool PerformJEXPostRnR(TWebServiceGateway* webServices, const QString& requestPa
     return params.FResult;
 }
 
-std::unique_ptr<IDmsConversation> ProgramDmsConversation(TWebServiceGateway* webServices)
+std::unique_ptr<IDmsConversation> ProgramDmsConversation(TWebServiceGateway* webServices, IDmsSocket& socket)
 {
-    static TVantrelDmsSocket socket;
     return std::make_unique<TDmsConversation>(socket, [webServices](const QString& request, const QString& reply) {
         return PerformJEXPostRnR(webServices, request, reply);
     });

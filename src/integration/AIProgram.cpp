@@ -82,7 +82,8 @@ bool RunProgramAIJob(TCustomKYXApplication* app, const TdmDataDictionary* dictio
     {
         TdmdAI data(ProgramAIEnvironment(app, dictionary));
         TVantrelAcctHost host;
-        const std::unique_ptr<IDmsConversation> dms = ProgramDmsConversation(webServices);
+        TVantrelDmsSocket socket;
+        const std::unique_ptr<IDmsConversation> dms = ProgramDmsConversation(webServices, socket);
         TAIAcctgTrans run(ProgramAIRunContext(app, data, host, *dms, nullptr));
         run.AcctInterfaceProcessType = job;
         run.bForceResync = forceResync;

@@ -255,7 +255,7 @@ void DoAWSRecover(TCustomKYXApplication* app, const TdmDataDictionary* dictionar
         return;
     }
     const auto empty = qScopeGuard([&data] { data.ClearDeals(); });
-    static TVantrelDmsSocket socket;
+    TVantrelDmsSocket socket;
     TdlgAWSRecover dialog(data, socket, [app, &data] { return ProgramSetup(*app, data); });
     TDialogService::Instance().ExecModal(dialog);
 }
