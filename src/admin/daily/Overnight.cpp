@@ -141,7 +141,7 @@ void TOvernight::MakeCurrent(int i)
     m_steps.MakeCurrent(m_companies.at(i).Id);
 }
 
-void TOvernight::PhaseOne()
+void TOvernight::EachCompany(const std::function<void(int)>& step)
 {
     for (int i = 0; i < m_companies.size(); ++i) {
         MakeCurrent(i);
@@ -149,8 +149,13 @@ void TOvernight::PhaseOne()
             continue;
         if (m_view)
             m_view->ShowCompany(m_companies.at(i).Name);
-        InitialSteps(i);
+        step(i);
     }
+}
+
+void TOvernight::PhaseOne()
+{
+    EachCompany([this](int i) { InitialSteps(i); });
 }
 
 bool TOvernight::RunInitialStep(int i, int step, const TStepWords& words, const std::function<bool()>& work)
@@ -293,12 +298,7 @@ QStringList TOvernight::RecoverHostLists(bool remote)
 void TOvernight::PhaseThree()
 {
     bool logsPurged = false;
-    for (int i = 0; i < m_companies.size(); ++i) {
-        MakeCurrent(i);
-        if (Skipped(i))
-            continue;
-        if (m_view)
-            m_view->ShowCompany(m_companies.at(i).Name);
+    EachCompany([this, &logsPurged](int i) {
         // The log folder is the same for every company: one purge per pass.
         if (!logsPurged) {
             logsPurged = true;
@@ -309,7 +309,7 @@ void TOvernight::PhaseThree()
             }
         }
         FinalSteps(i);
-    }
+    });
 }
 
 void TOvernight::FinalSteps(int i)

@@ -172,6 +172,9 @@ private:
     void Log(const QString& line) { m_log(ltDaily, mtInformation, line); }
     void Error(const QString& line) { m_log(ltError, mtError, line); }
 
+    // Makes each company current in list order and, for each one the pass has not skipped (done by an earlier pass
+    // or failed in this one), shows its name and runs the phase's step for it.
+    void EachCompany(const std::function<void(int)>& step);
     void PhaseOne();
     void InitialSteps(int i);
     // What an initial step logs as it starts, when it fails and once it is done.
