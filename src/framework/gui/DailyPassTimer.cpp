@@ -43,28 +43,36 @@ TDailyPassTimer::TStep TDailyPassTimer::Turn()
         m_interval = kIdleIntervalMs;
         return TStep::SkippedServer;
     }
-    if (m_interval == kStartIntervalMs) {
-        m_interval = kIdleIntervalMs;
-        if (!admin->overnight()) {
-            // The program ends next: the clerk is told why before the window goes.
-            const QString failure = QStringLiteral("Failure in overnight processing");
-            if (m_hooks.log)
-                m_hooks.log(failure);
-            MessageDlg(failure, mtError, mbOK);
-            return TStep::Failed;
-        }
-        if (m_hooks.defaultCall)
-            m_hooks.defaultCall();
-        return TStep::Ran;
-    }
-    if (due) {
-        if (!admin->killAll(nullptr)) {
-            if (m_hooks.log)
-                m_hooks.log(QStringLiteral("The daily processing waits: a window refused to close."));
-            return TStep::Refused;
-        }
-        m_interval = kStartIntervalMs;
-        return TStep::Prepared;
-    }
+    if (m_interval == kStartIntervalMs)
+        return RunPass(*admin);
+    if (due)
+        return ClosePassWindows(*admin);
     return TStep::Polled;
+}
+
+TDailyPassTimer::TStep TDailyPassTimer::RunPass(ISessionAdmin& admin)
+{
+    m_interval = kIdleIntervalMs;
+    if (!admin.overnight()) {
+        // The program ends next: the clerk is told why before the window goes.
+        const QString failure = QStringLiteral("Failure in overnight processing");
+        if (m_hooks.log)
+            m_hooks.log(failure);
+        MessageDlg(failure, mtError, mbOK);
+        return TStep::Failed;
+    }
+    if (m_hooks.defaultCall)
+        m_hooks.defaultCall();
+    return TStep::Ran;
+}
+
+TDailyPassTimer::TStep TDailyPassTimer::ClosePassWindows(ISessionAdmin& admin)
+{
+    if (!admin.killAll(nullptr)) {
+        if (m_hooks.log)
+            m_hooks.log(QStringLiteral("The daily processing waits: a window refused to close."));
+        return TStep::Refused;
+    }
+    m_interval = kStartIntervalMs;
+    return TStep::Prepared;
 }

@@ -54,6 +54,10 @@ public:
 
 private:
     TStep Turn();
+    // The pass itself, one short tick after the other windows closed.
+    TStep RunPass(ISessionAdmin& admin);
+    // The pass came due: the other windows close first.
+    TStep ClosePassWindows(ISessionAdmin& admin);
     bool QuestionOpen() const;
 
     THooks m_hooks;
