@@ -340,6 +340,31 @@ QString preloadSubject(db::Dataset& inquiry)
     return {};
 }
 
+// Takes an accepted answer into the registration, once the clerk was told of a stop on the vehicle (a condition,
+// or an eighth or ninth owner line).
+void takePreloadAnswer(TdmProcess& p, const QString& aControl)
+{
+    db::Dataset& inquiry = *p.tblInq;
+    bool stop = !text(inquiry, "OwnLine8").isEmpty() || !text(inquiry, "OwnLine9").isEmpty();
+    for (int i = 1; i <= 10; ++i)
+        stop = stop || !text(inquiry, QStringLiteral("Cond%1").arg(i)).isEmpty();
+    if (stop)
+        MessageDlg(QStringLiteral("There is a STOP on the vehicle. Press OK to continue"), mtInformation,
+                   TMsgDlgButtons{mbOK});
+    MoveInqToRegt(p, aControl);
+    MoveInqToInqArc(p, aControl, inquiry);
+}
+
+// The lines said about the preload, into the registration's message fields, as many as they hold.
+void storePreloadMessages(db::Dataset& registration, const QStringList& messages)
+{
+    int k = 1;
+    for (const QString& line : messages) {
+        if (!line.isEmpty() && k <= 10)
+            set(registration, QStringLiteral("Msg%1").arg(k++), line.left(80));
+    }
+}
+
 } // namespace
 
 void TdmProcess::PreloadInq(const QString& aControl)
@@ -361,26 +386,14 @@ void TdmProcess::PreloadInq(const QString& aControl)
                     const auto named = qScopeGuard([this] { m_inquirySubject.clear(); });
                     accepted = execTransmit(*tblInq, rtInquiry, messages) == TTransmitResult::Accepted;
                 }
-                if (accepted) {
-                    bool stop = !text(*tblInq, "OwnLine8").isEmpty() || !text(*tblInq, "OwnLine9").isEmpty();
-                    for (int i = 1; i <= 10; ++i)
-                        stop = stop || !text(*tblInq, QStringLiteral("Cond%1").arg(i)).isEmpty();
-                    if (stop)
-                        MessageDlg(QStringLiteral("There is a STOP on the vehicle. Press OK to continue"),
-                                   mtInformation, TMsgDlgButtons{mbOK});
-                    MoveInqToRegt(*this, aControl);
-                    MoveInqToInqArc(*this, aControl, *tblInq);
-                }
+                if (accepted)
+                    takePreloadAnswer(*this, aControl);
             } catch (...) {
                 CloseHostSession();
                 throw;
             }
             CloseHostSession();
-            int k = 1;
-            for (const QString& line : std::as_const(messages)) {
-                if (!line.isEmpty() && k <= 10)
-                    set(*tblRegT, QStringLiteral("Msg%1").arg(k++), line.left(80));
-            }
+            storePreloadMessages(*tblRegT, messages);
         }
     } catch (...) {
         finish();
