@@ -24,6 +24,12 @@ QString WithStatus(const QString& date, const QString& status, const QString& qu
         return question;
     return QStringLiteral("The accounting of %1 was posted already (%2).\r").arg(date, status) + question;
 }
+
+qsizetype PostedCount(const QList<TAIPostStatusRow>& rows)
+{
+    return std::count_if(rows.begin(), rows.end(),
+                         [](const TAIPostStatusRow& r) { return IsCompletedPostingStatus(r.Status); });
+}
 } // namespace
 
 QString TAIAccountingList::FirstColumnTitle() const
@@ -113,8 +119,7 @@ QString TAIAccountingList::DeleteQuestion(const QString& reference, int selected
 
 QString TAIAccountingList::PostedDeleteWarning(const QList<TAIPostStatusRow>& rows)
 {
-    const auto posted = std::count_if(rows.begin(), rows.end(),
-                                      [](const TAIPostStatusRow& r) { return IsCompletedPostingStatus(r.Status); });
+    const auto posted = PostedCount(rows);
     if (posted == 0)
         return {};
     if (rows.size() == 1)
@@ -125,6 +130,11 @@ QString TAIAccountingList::PostedDeleteWarning(const QList<TAIPostStatusRow>& ro
                           "longer warns before they are posted again.\r")
         .arg(posted)
         .arg(posted == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+}
+
+TMsgDlgBtn TAIAccountingList::DeleteDefault(const QList<TAIPostStatusRow>& rows)
+{
+    return PostedCount(rows) > 0 ? mbNo : mbYes;
 }
 
 QStringList TAIAccountingList::VoucherDates(const QString& currentDate, const QStringList& selectedDates)

@@ -49,6 +49,9 @@ public:
     // workstation's only note that the DMS holds the day, and without it nothing warns before the day is posted
     // again. Empty when none of them was posted.
     static QString PostedDeleteWarning(const QList<TAIPostStatusRow>& rows);
+    // The answer Enter gives to the Delete question: No when a row to delete holds a completed posting (the warning
+    // above says what its removal costs), else Yes.
+    static TMsgDlgBtn DeleteDefault(const QList<TAIPostStatusRow>& rows);
     // The voucher dates a report is run for: the selected rows' dates in selection order, else the current row's.
     static QStringList VoucherDates(const QString& currentDate, const QStringList& selectedDates);
 

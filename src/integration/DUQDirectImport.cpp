@@ -128,9 +128,11 @@ bool TDUQDirectImport::StageLine(const QString& line, int n, int total)
         SetStagedColumns(kv, n);
         DUQImportBeforePost(m_staging);
         control = m_staging.FieldByName(QStringLiteral("Control"))->AsString().trimmed();
+        const int id = m_staging.FieldByName(QStringLiteral("Id"))->AsInteger();
         m_staging.Post();
         tx.Commit();
         StagedControls << control;
+        StagedIds << id;
         return true;
     } catch (const std::exception& e) {
         m_staging.Cancel();

@@ -45,11 +45,12 @@ public:
 
     // Calls the gateway and stages its deal lines; false when the call failed (then nothing is staged).
     bool PerformDUQImport();
-    // Stages the lines; the controls staged are added to StagedControls.
+    // Stages the lines; the controls staged are added to StagedControls, their rows' ids to StagedIds.
     void BindDUQDealData(const QStringList& lines);
     void DUQImportBeforePost(kyx::db::Dataset& row);
 
     QStringList StagedControls;
+    QList<int> StagedIds; // the staged rows' ids, in the order of StagedControls
     QString Failure; // why the gateway call failed
 
 private:

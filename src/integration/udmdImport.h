@@ -220,7 +220,10 @@ private:
     void KeepFailedFile(const QString& file, const QString& reason);
     QStringList PickStagedControls();
     bool ControlIn(const QString& table, const QString& control);
-    void FlushStaged();
+    // Removes the rows this run staged and did not copy (a copied row left the staging table as it was stored).
+    void FlushStaged(const QStringList& copied);
+    // Gives an XML-staged row its id and notes it as this run's; false when no numbering is at hand.
+    bool NumberStagedRow(kyx::db::Dataset& row);
     void CopyStagedRow();
     // Edits the registration of a staged control, or inserts one; false when the clerk keeps the stored row.
     bool PositionForStagedRow(const QString& control, bool& found);
@@ -252,4 +255,12 @@ private:
     QElapsedTimer m_batchClock;
     QList<TPendingLine> m_pending;
     QList<int> m_stored;
+    // The staged rows this run wrote, by id and trimmed control: all a flush after the copy ("retain deals" off)
+    // removes. On a shared server the staging table also holds what another workstation staged for its clerk's
+    // pick, and what a run that ended abruptly left for the next pick.
+    struct TStagedKey {
+        int id;
+        QString control;
+    };
+    QList<TStagedKey> m_stagedThisRun;
 };

@@ -46,6 +46,8 @@ bool TdmdImport::StageDirectRequest(const TDirectImportRequest& request, const T
     if (!ok && !direct.Failure.isEmpty())
         Log(QStringLiteral("Direct import failed: ") + direct.Failure);
     staged = direct.StagedControls;
+    for (qsizetype i = 0; i < direct.StagedIds.size(); ++i)
+        m_stagedThisRun.append({direct.StagedIds.at(i), direct.StagedControls.at(i)});
     return ok;
 }
 
@@ -68,6 +70,7 @@ int TdmdImport::ImportDUQ()
 {
     RefreshSettings();
     LastImported.clear();
+    m_stagedThisRun.clear();
     IStagedImportUi* ui = StagedUi();
     if (ui == nullptr) {
         Log(QStringLiteral("Direct import: no window is available for the request."));
@@ -95,7 +98,7 @@ QStringList TdmdImport::ImportDUQRecords(const QStringList& controls)
         if (ui != nullptr)
             ui->CopyHide();
         if (Settings().ImportFlushAfter)
-            FlushStaged();
+            FlushStaged(imported);
         tblRegtImport->Close();
     });
     for (int i = 0; i < controls.size(); ++i) {

@@ -6,6 +6,7 @@
 #include "integration/udmdImport.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 #include "processing/records/udmdXoqProcess.h"
 
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSet>
 
 namespace
 {
@@ -49,10 +51,36 @@ bool TdmdImport::ControlIn(const QString& table, const QString& control)
                .toInt() > 0;
 }
 
-void TdmdImport::FlushStaged()
+void TdmdImport::FlushStaged(const QStringList& copied)
 {
     tblRegtImport->Close();
-    DbSession().ExecSQL(QStringLiteral("delete from RegtImport"), {}, kyx::db::Session::dbCompany);
+    // Called while a run ends, also after an error: a failure here is logged, and the rows stay for a later pick.
+    try {
+        kyx::db::Transaction tx(DbSession(), QStringLiteral("Deal import"), kyx::db::Transaction::Lock::ByFirstWrite);
+        // The control as well as the id: a row of this run's that is gone already (replaced by another
+        // workstation's staging of the same deal) may have left its id to a deal staged since.
+        const QSet<QString> gone(copied.begin(), copied.end());
+        for (const TStagedKey& key : std::as_const(m_stagedThisRun))
+            if (!gone.contains(key.control))
+                DbSession().ExecSQL(QStringLiteral("delete from RegtImport where Id = :i and trim(Control) = :c"),
+                                    {key.id, key.control}, kyx::db::Session::dbCompany);
+        tx.Commit();
+        m_stagedThisRun.clear();
+    } catch (const std::exception& e) {
+        Log(QStringLiteral("Deal import: the deals this run staged were not removed from the staging table: ") +
+            QString::fromUtf8(e.what()));
+    }
+}
+
+bool TdmdImport::NumberStagedRow(kyx::db::Dataset& row)
+{
+    TdmdXoqProcess* numbering = NumberSource();
+    if (numbering == nullptr)
+        return false;
+    const int id = numbering->NextStagedReg();
+    row.FieldByName(QStringLiteral("Id"))->SetAsInteger(id);
+    m_stagedThisRun.append({id, row.FieldByName(QStringLiteral("Control"))->AsString().trimmed()});
+    return true;
 }
 
 QStringList TdmdImport::CollectXmlFiles()
@@ -122,6 +150,7 @@ int TdmdImport::ImportXML()
 {
     RefreshSettings();
     LastImported.clear();
+    m_stagedThisRun.clear();
     const TImportSettings& s = Settings();
     TXmlImportSetup setup{s.ImportXMLFile, s.ImportXSLTFile, s.ImportDir, s.StateCode, s.ImportXMLLogging,
                           s.ImportExtension.compare(QLatin1String("REY"), Qt::CaseInsensitive) == 0 ||
@@ -130,13 +159,7 @@ int TdmdImport::ImportXML()
                           s.ActiveCompanyId, AdpKeyFromSetting(s.AdpFileKey).value_or(QByteArray()),
                           quint8(s.ReyScrambleConstant)};
     TXMLImport component(*tblRegtImport, setup);
-    component.OnBeforePost = [this](kyx::db::Dataset& row) {
-        TdmdXoqProcess* numbering = NumberSource();
-        if (numbering == nullptr)
-            return false;
-        row.FieldByName(QStringLiteral("Id"))->SetAsInteger(numbering->NextStagedReg());
-        return true;
-    };
+    component.OnBeforePost = [this](kyx::db::Dataset& row) { return NumberStagedRow(row); };
     if (!s.ProgramPath.isEmpty())
         QDir().mkpath(s.ProgramPath + QStringLiteral("Temp"));
     const QStringList files = CollectXmlFiles();
@@ -186,7 +209,7 @@ QStringList TdmdImport::ImportXMLRecords(const QString& Controls)
         if (progress)
             ui->ProgressHide();
         if (Settings().ImportFlushAfter)
-            FlushStaged();
+            FlushStaged(stored);
     });
     // Both tables stay open for the run: a table learns at its first rows which columns are read.
     const bool stagingOpen = tblRegtImport->Active(), regtOpen = tblRegt->Active();

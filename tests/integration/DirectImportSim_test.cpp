@@ -123,6 +123,20 @@ TEST_F(DirectSim, RetailAndLeaseDealsArriveTheMissingOneIsReported)
     EXPECT_EQ(rowCount("RegtImport"), 1);
 }
 
+// With "retain deals" off, the request removes what it staged and did not copy, and nothing else: the deal the XML
+// road staged stays for its pick.
+TEST_F(DirectSim, RetainDealsOffKeepsTheDealAnotherRoadStaged)
+{
+    settings.ImportFlushAfter = true;
+    window.memo = QStringLiteral("D100");
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("1 deal imported successfully"));
+    EXPECT_EQ(import->ImportDUQ(), 1);
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+    EXPECT_EQ(column("D100", "Own1LastName"), "BUYER");
+    EXPECT_EQ(column("OLD1", "Own1LastName", "RegtImport"), "X");
+    EXPECT_EQ(rowCount("RegtImport"), 1);
+}
+
 TEST_F(DirectSim, AFailedGatewayCallCopiesNothing)
 {
     fault(QStringLiteral("down"));

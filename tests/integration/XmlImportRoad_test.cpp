@@ -32,6 +32,28 @@ protected:
     QString impErrors() { return QString::fromUtf8(dir.read(QStringLiteral("dms/ImpError.log"))); }
 };
 
+// The pick list as the clerk uses it: it keeps the deals it showed and picks the controls it is told to.
+struct Picker : IStagedImportUi {
+    QStringList picks;
+    QList<TStagedDeal> seen;
+    QStringList PickStaged(const QList<TStagedDeal>& deals) override
+    {
+        seen = deals;
+        QStringList picked;
+        for (const TStagedDeal& deal : deals)
+            if (picks.contains(deal.control))
+                picked << deal.control;
+        return picked;
+    }
+    bool RunDirectRequest(TDirectImportRequest&, const std::function<bool(std::function<void(int, int)>)>&) override
+    {
+        return false;
+    }
+    void CopyShow(int) override {}
+    void CopyStep(int, int, const QString&) override {}
+    void CopyHide() override {}
+};
+
 } // namespace
 
 TEST_F(XmlRoad, CsvThroughMapAndStyleSheetIntoRegistrations)
@@ -180,21 +202,7 @@ TEST_F(XmlRoad, StagingAgainReplacesTheStagedRowWithTheDialogOn)
 {
     settings.ImportDialogSetting = true;
     settings.ImportDialogSelection = QStringLiteral("Control,Own1Type,Own1LastName,Own1FirstName,TEMP,LeaseName,VehVIN");
-    struct Picker : IStagedImportUi {
-        QList<TStagedDeal> seen;
-        QStringList PickStaged(const QList<TStagedDeal>& deals) override
-        {
-            seen = deals;
-            return {};
-        }
-        bool RunDirectRequest(TDirectImportRequest&, const std::function<bool(std::function<void(int, int)>)>&) override
-        {
-            return false;
-        }
-        void CopyShow(int) override {}
-        void CopyStep(int, int, const QString&) override {}
-        void CopyHide() override {}
-    } picker;
+    Picker picker;
     import->SetStagedUi(Borrowed(picker));
     dms(QStringLiteral("a.csv"), "h\r\nS1,FIRST,2021,1,01012026,V1,q\r\n");
     EXPECT_EQ(import->ImportXML(), 0); // nothing picked
@@ -208,6 +216,41 @@ TEST_F(XmlRoad, StagingAgainReplacesTheStagedRowWithTheDialogOn)
     EXPECT_EQ(picker.seen.at(0).name, "SECOND");
     EXPECT_EQ(picker.seen.at(0).vin, "V2");
     EXPECT_EQ(picker.seen.at(0).status, "Available");
+}
+
+// With "retain deals" off a run removes the deals it staged and the clerk did not pick, and nothing else: the deals
+// an earlier run kept, or another workstation of the shared company staged for its clerk's pick, stay staged.
+TEST_F(XmlRoad, RetainDealsOffRemovesOnlyTheDealsThisRunStaged)
+{
+    settings.ImportDialogSetting = true;
+    settings.ImportDialogSelection = QStringLiteral("Control");
+    for (const bool otherStation : {false, true}) {
+        SCOPED_TRACE(otherStation ? "another workstation's deals" : "an earlier run's deals");
+        for (const char* table : {"Regt", "RegtImport"})
+            session.ExecSQL(QStringLiteral("delete from %1").arg(QLatin1String(table)), {},
+                            kyx::db::Session::dbCompany);
+        Picker picker;
+        import->SetStagedUi(Borrowed(picker));
+        // Staged with "retain deals" on; its clerk picks none of them yet.
+        settings.ImportFlushAfter = false;
+        dms(QStringLiteral("kept.csv"), "h\r\nW1,KEPT,2021,1,01012026,V1,q\r\nW2,KEPT,2021,1,01012026,V2,q\r\n");
+        EXPECT_EQ(import->ImportXML(), 0);
+        if (otherStation)
+            MakeImport(nullptr);
+        import->SetStagedUi(Borrowed(picker));
+        settings.ImportFlushAfter = true;
+        picker.picks = QStringList{QStringLiteral("O1")};
+        dms(QStringLiteral("own.csv"), "h\r\nO1,OWN,2021,1,01012026,V3,q\r\nO2,OWN,2021,1,01012026,V4,q\r\n");
+        EXPECT_EQ(import->ImportXML(), 1);
+        import->SetStagedUi(nullptr);
+        EXPECT_EQ(picker.seen.size(), 4) << "the pick offers every staged deal";
+        EXPECT_EQ(column("O1", "Own1LastName"), "OWN");
+        EXPECT_EQ(column("O2", "Control", "RegtImport"), "<none>") << "the run's own deal not picked is removed";
+        EXPECT_EQ(column("W1", "Own1LastName", "RegtImport"), "KEPT");
+        EXPECT_EQ(column("W2", "Own1LastName", "RegtImport"), "KEPT");
+        EXPECT_EQ(rowCount("RegtImport"), 2);
+        EXPECT_EQ(rowCount(), 1);
+    }
 }
 
 TEST(StagedDealItem, NameByOwnerType)

@@ -1,7 +1,7 @@
 // The clerk's accounting day: the R&R interface set up in the Options, a deal done with the host, the day posted
 // from the "Accounting List" through the simulated host and its R&R journal service, the day's row shown, a
 // second posting of the posted day named with its status and refused with Enter, its Delete warned of and
-// refused, and the posting activity report of the day previewed and printed.
+// refused with Enter, and the posting activity report of the day previewed and printed.
 #include "JourneyDeal.h"
 #include "JourneySetUp.h"
 #include "support/TestClock.h"
@@ -81,7 +81,7 @@ TEST(AccountingList, DayPostedThroughTheSimulatedDmsListedRefusedAgainAndReporte
         });
         ws.Modals().Expect({}, QStringLiteral("is in the DMS already (Posted to DMS)"), [](QWidget* w) {
             Shot(w, QStringLiteral("accounting-4c-delete-posted-day"));
-            Press(QStringLiteral("No"))(w);
+            Press()(w); // Enter: the Delete of the posted day answers No
         });
         ws.Modals().Expect(QStringLiteral("dlgAIAcctgTrans"), {}, CloseRunWhenDone(runLine));
         ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
@@ -120,11 +120,12 @@ TEST(AccountingList, DayPostedThroughTheSimulatedDmsListedRefusedAgainAndReporte
         Click(list->findChild<QToolButton*>(QStringLiteral("btnTransmit")));
         QTest::qWait(300);
 
-        // Deleting the posted day would drop the only note that the DMS holds it: the question warns; No keeps it.
+        // Deleting the posted day would drop the only note that the DMS holds it: the question warns; Enter answers
+        // No and keeps it.
         grid->selectRow(0);
         Click(list->findChild<QToolButton*>(QStringLiteral("btnDelete")));
         QTest::qWait(300);
-        EXPECT_EQ(grid->rowCount(), 1) << "No keeps the posted day";
+        EXPECT_EQ(grid->rowCount(), 1) << "Enter keeps the posted day";
 
         // The day's report, previewed, then printed from the preview.
         grid->selectRow(0);

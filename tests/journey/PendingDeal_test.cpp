@@ -12,16 +12,22 @@ namespace
 
 using namespace journey;
 
+// The message panel's line on a pending deal that only its unverified lien holds back.
+constexpr const char* kLienHold = "Lien - Lien Verified: not checked. The deal stays pending, and Transmit is not "
+                                  "offered, until its lien is verified.";
+
 struct ScreenState {
     QString status;
     bool transmit = false;
     bool marked = false;
+    QStringList panel;
 };
 
 ScreenState StateOf(QWidget* entry)
 {
     ScreenState s;
     s.status = DealDesk::Status(entry);
+    s.panel = DealDesk::Errors(entry);
     if (auto* a = entry->findChild<QAction*>(QStringLiteral("MaintTransmit")))
         s.transmit = a->isEnabled();
     if (auto* form = dynamic_cast<TCustomEntryForm*>(entry); form != nullptr && form->clbControls()->count() > 0)
@@ -70,14 +76,19 @@ TEST(PendingDeal, SentTwiceFromTheOpenScreen)
     EXPECT_EQ(afterAnswer.status, QStringLiteral("Ready")) << "the screen after the host's first answer";
     EXPECT_TRUE(afterAnswer.transmit) << "Transmit stays disabled after the host's first answer";
     EXPECT_TRUE(afterAnswer.marked) << "the deal is not marked ready in the edit list";
+    EXPECT_FALSE(afterAnswer.panel.join(u'\n').contains(QStringLiteral("Lien Verified")))
+        << "a verified lien holds nothing: " << afterAnswer.panel.join(u'|').toStdString();
 }
 
 // A deal pending at the host, its lien not verified, is sent again with Correction: the host takes it, the deal
 // stays pending, and the clerk is told so in a box (no host message appears under the pages for an acceptance).
+// Meanwhile the message panel says why Transmit is not offered: the lien is not verified.
 TEST(PendingDeal, ACorrectionSaysWhatTheHostAnswered)
 {
     Workstation ws;
     QStringList statuses;
+    QStringList panel;
+    bool transmitOffered = true;
     bool offered = false;
     const QString told = QStringLiteral("The host accepted the correction of control %1").arg(QLatin1String(kControl));
     ws.Run([&](TfrmParent& main) {
@@ -95,7 +106,10 @@ TEST(PendingDeal, ACorrectionSaysWhatTheHostAnswered)
         DealDesk::Command(entry, QStringLiteral("MaintTransmit"), Qt::Key_T,
                           [&] { return desk.StatusOf(control) == QLatin1String("P"); });
         statuses << desk.StatusOf(control);
-        QTest::qWait(300);
+        WaitFor([&] { return DealDesk::Errors(entry).contains(QLatin1String(kLienHold)); }, 5000);
+        panel = DealDesk::Errors(entry);
+        transmitOffered = entry->findChild<QAction*>(QStringLiteral("MaintTransmit"))->isEnabled();
+        Shot(entry, QStringLiteral("pending-lien-not-verified"), true);
         auto* correction = entry->findChild<QAction*>(QStringLiteral("tlbCorrection"));
         ASSERT_NE(correction, nullptr);
         offered = correction->isEnabled();
@@ -108,6 +122,8 @@ TEST(PendingDeal, ACorrectionSaysWhatTheHostAnswered)
     std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
     EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
     EXPECT_TRUE(offered) << "Correction is not offered for the pending deal";
+    EXPECT_FALSE(transmitOffered);
+    EXPECT_TRUE(panel.contains(QLatin1String(kLienHold))) << "the panel says: " << panel.join(u'|').toStdString();
     EXPECT_EQ(statuses.join(QLatin1Char(' ')).toStdString(), "P P");
     EXPECT_EQ(ws.Modals().CountShown(told), 1);
 }

@@ -238,7 +238,8 @@ void TfrmAIAccountingList::DeleteClick()
     const QString warning = TAIAccountingList::PostedDeleteWarning(rows);
     const QString question =
         warning + TAIAccountingList::DeleteQuestion(rows.first().Reference, static_cast<int>(rows.size()));
-    if (MessageDlg(question, warning.isEmpty() ? mtConfirmation : mtWarning, mbYesNo) != mrYes)
+    if (MessageDlg(question, warning.isEmpty() ? mtConfirmation : mtWarning, mbYesNo, 0,
+                   TAIAccountingList::DeleteDefault(rows)) != mrYes)
         return;
     m_list.DeleteRows(keys);
     Reload();

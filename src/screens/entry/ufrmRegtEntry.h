@@ -133,6 +133,8 @@ private:
     QStringList InvalidFieldsOn(const QWidget* page) const;
     // Tab images and the message panel's reasons from the last validation pass (none without a row).
     void ShowPageReasons(bool rowShown);
+    // The panel's line on a pending deal that only its unverified lien keeps from being ready; empty for others.
+    QString LienHoldLine() const;
     void FocusFirstField();
     void WatchPageKeys();
 

@@ -7,7 +7,9 @@
 #include "Lib/validation/CDVControls.h"
 #include "Lib/validation/CDVEngine.h"
 #include "Lib/validation/CDVField.h"
+#include "Lib/validation/CDVValues.h"
 #include "processing/records/udmProcess.h"
+#include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
 #include "screens/entry/RegtEntryLayout.h"
 #include "screens/rules/RegtEntryRules.h"
@@ -67,6 +69,13 @@ QString Reason(const TCDVField& field, const QWidget* page, const TRefusedDeal& 
            (why.isEmpty() ? QString() : u' ' + why);
 }
 
+// The row's value of a column, empty when the row has no such column.
+QString ColumnText(const kyx::db::Dataset& row, const char* column)
+{
+    const kyx::db::Field* field = row.FindField(QLatin1String(column));
+    return field != nullptr ? field->AsString() : QString();
+}
+
 // A control of the field the clerk sees on the page (not its label).
 bool ShownOn(const TCDVField& field, const QWidget* page)
 {
@@ -84,11 +93,9 @@ bool ShownOn(const TCDVField& field, const QWidget* page)
 QStringList TfrmRegtEntry::InvalidFieldsOn(const QWidget* page) const
 {
     QStringList reasons;
-    const auto text = [this](const char* column) {
-        const kyx::db::Field* field = m_process->tblRegT->FindField(QLatin1String(column));
-        return field != nullptr ? field->AsString() : QString();
-    };
-    const TRefusedDeal deal{text("PlateTagCode"), text("VehColor"), text("TransactionStatus")};
+    const kyx::db::Dataset& row = *m_process->tblRegT;
+    const TRefusedDeal deal{ColumnText(row, "PlateTagCode"), ColumnText(row, "VehColor"),
+                            ColumnText(row, "TransactionStatus")};
     for (const auto& field : m_process->ddvRegT().Fields()) {
         if (!field->Valid() && ShownOn(*field, page))
             reasons << Reason(*field, page, deal);
@@ -114,7 +121,24 @@ void TfrmRegtEntry::ShowPageReasons(bool rowShown)
         for (const QString& reason : reasons)
             lines << caption + QStringLiteral(" - ") + reason;
     }
+    if (const QString hold = rowShown ? LienHoldLine() : QString(); !hold.isEmpty())
+        lines << hold;
     SetValidationMessages(lines);
+}
+
+QString TfrmRegtEntry::LienHoldLine() const
+{
+    const TCDV& engine = m_process->ddvRegT();
+    const kyx::db::Dataset& row = *m_process->tblRegT;
+    // The engine's value: a tick of the check box reaches the row only when the clerk leaves it.
+    const TCDVField* lien = engine.FieldByName(QStringLiteral("LienCheck"));
+    const QString lienCheck = lien != nullptr ? CDVVarToStr(lien->DataFieldValue()) : ColumnText(row, "LienCheck");
+    const QString reason = LienHoldReason(ColumnText(row, "TransactionStatus"), lienCheck, int(engine.Errors().size()));
+    QWidget* page = Page(QStringLiteral("tbsLien"));
+    const int index = page != nullptr ? m_pages->indexOf(page) : -1;
+    if (reason.isEmpty() || index < 0 || !m_pages->isTabVisible(index))
+        return reason;
+    return m_pages->tabText(index).remove(u'&').trimmed() + QStringLiteral(" - ") + reason;
 }
 
 void TfrmRegtEntry::FocusFirstField()

@@ -37,6 +37,14 @@ TRegtButtons RegtButtons(bool transmittable, const QString& status, const QStrin
     return b;
 }
 
+QString LienHoldReason(const QString& status, const QString& lienCheck, int failedFields)
+{
+    if (Letter(status) != u'P' || lienCheck.trimmed() == u"Y" || failedFields > 0)
+        return {};
+    return QStringLiteral("Lien Verified: not checked. The deal stays pending, and Transmit is not offered, until "
+                          "its lien is verified.");
+}
+
 const QStringList& DupTitleKeptColumns()
 {
     static const QStringList columns{QStringLiteral("Lien2Address"), QStringLiteral("Lien1Address"),

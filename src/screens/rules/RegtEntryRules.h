@@ -31,6 +31,13 @@ struct TRegtButtons {
 TRegtButtons RegtButtons(bool transmittable, const QString& status, const QString& lienCheck,
                          const QString& plateTagCode);
 
+// Why a pending deal (P) whose own fields all pass is not offered Transmit: its lien is not verified, and that
+// alone keeps it from being ready. Worded as a line of the message panel ("<caption>: <what fails>. <why>").
+// Empty when the deal is not pending, its lien is verified, or fields fail as well (the panel names those, and
+// checking Lien Verified alone would not make the deal ready). lienCheck: the validation engine's value, which
+// is ahead of the stored one while the check box has the focus.
+QString LienHoldReason(const QString& status, const QString& lienCheck, int failedFields);
+
 // The duplicate-title address display: which labels show and which columns the plain labels read.
 struct TDupTitleDisplay {
     bool ShowKept = false;   // the plain labels (true) or the data-bound ones of the current address

@@ -133,8 +133,8 @@ TEST_F(AccountingListTest, TwoSelectedRowsCannotBeTransmittedButCanBeDeletedToge
     EXPECT_EQ(form->dbgAccountingList->rowCount(), 1);
 }
 
-// Deleting a posted day names it and its status before the question, as a warning; a failed day is asked
-// about plainly. Only Yes removes the row.
+// Deleting a posted day names it and its status before the question, as a warning, and Enter answers it No; a
+// failed day is asked about plainly. Only Yes removes the row.
 TEST_F(AccountingListTest, DeletingAPostedDayWarnsBeforeTheQuestion)
 {
     const struct {
@@ -154,6 +154,7 @@ TEST_F(AccountingListTest, DeletingAPostedDayWarnsBeforeTheQuestion)
                   k.warned)
             << shown.text.toStdString();
         EXPECT_EQ(shown.type, k.warned ? mtWarning : mtConfirmation) << k.voucherDate;
+        EXPECT_EQ(shown.defaultButton == mbNo, k.warned) << "Enter answers No only for the posted day";
         EXPECT_EQ(form->dbgAccountingList->rowCount(), 3) << "No keeps the day";
     }
     form->dbgAccountingList->setCurrentCell(0, 0);

@@ -43,6 +43,34 @@ TEST(RegtEntryRules, ButtonsFollowStatusLienCheckAndTransactionType)
             << c.name;
 }
 
+// A pending deal held back only by its unverified lien says so; a deal whose fields fail as well, one verified, or
+// one not pending at the host says nothing of the lien.
+TEST(RegtEntryRules, APendingDealHeldOnlyByItsLienSaysSo)
+{
+    struct Case {
+        const char* name;
+        const char* status;
+        const char* lienCheck;
+        int failed;
+        bool said;
+    } cases[] = {
+        {"held by Lien Verified only", "P", "N", 0, true}, {"held by Lien Verified only, never set", "P", "", 0, true},
+        {"held by fields as well", "P", "N", 2, false},    {"fields failing turn it EPending", "E", "N", 1, false},
+        {"held by none: verified", "P", "Y", 0, false},    {"ready", "R", "Y", 0, false},
+        {"not at the host yet", "N", "N", 0, false},       {"complete", "T", "N", 0, false},
+    };
+    for (const Case& c : cases) {
+        const QString reason =
+            LienHoldReason(QString::fromLatin1(c.status), QString::fromLatin1(c.lienCheck), c.failed);
+        EXPECT_EQ(!reason.isEmpty(), c.said) << c.name << ": " << reason.toStdString();
+        if (c.said) {
+            EXPECT_TRUE(reason.startsWith(QStringLiteral("Lien Verified: "))) << reason.toStdString();
+            EXPECT_TRUE(reason.contains(QStringLiteral("pending"))) << reason.toStdString();
+            EXPECT_TRUE(reason.contains(QStringLiteral("Transmit"))) << reason.toStdString();
+        }
+    }
+}
+
 TEST(RegtEntryRules, DuplicateTitleDisplayReadsTheKeptOrTheCurrentAddress)
 {
     const TDupTitleDisplay kept = DupTitleDisplay(true, false);
