@@ -99,7 +99,7 @@ void ServerWatch::ProbeLoop()
             break;
         const Probe probe = m_probe;
         hold.unlock();
-        const bool answers = probe();
+        const bool answers = probe(m_stopProbe);
         if (answers)
             Answered();
         hold.lock();
@@ -114,6 +114,7 @@ void ServerWatch::StopProbe()
         m_stopping = true;
     }
     m_wake.notify_all();
+    m_stopProbe.Break();
     if (m_probeThread.joinable())
         m_probeThread.join();
 }

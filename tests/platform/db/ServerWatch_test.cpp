@@ -101,7 +101,7 @@ TEST(ServerWatch, WhileGivenUpTheProbeTriesTheServerUntilItAnswersAndThenStops)
     ServerWatch watch;
     Heard heard(watch);
     std::atomic<int> tries{0};
-    watch.SetProbe([&tries] { return ++tries >= 3; }, 1);
+    watch.SetProbe([&tries](const WaitBreaker&) { return ++tries >= 3; }, 1);
     QThread::msleep(20);
     EXPECT_EQ(tries.load(), 0) << "the probe tried a server that answers";
     watch.GiveUp(QStringLiteral("silent"));

@@ -2,14 +2,14 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/ServerWatch.h"
+#include "platform/db/WaitBreaker.h"
+#include "platform/db/pg/PgConnect.h"
 #include "platform/db/pg/PgConnectionState.h"
 #include "platform/db/pg/PgEngine.h"
 
 #include <QDeadlineTimer>
 #include <QString>
-#include <cerrno>
 #include <libpq-fe.h>
-#include <poll.h>
 #include <sys/socket.h>
 
 namespace kyx::db::pg
@@ -17,22 +17,11 @@ namespace kyx::db::pg
 namespace
 {
 
-// Whether the socket has something to read (or has failed) within ms; -1 waits without a limit.
-bool Readable(int socket, int ms)
-{
-    pollfd fd{socket, POLLIN, 0};
-    for (;;) {
-        const int ready = ::poll(&fd, 1, ms);
-        if (ready >= 0 || errno != EINTR)
-            return ready != 0;
-    }
-}
-
 // A server that takes a new connection (or refuses it with a word) is running: it is at work on the statement.
 bool ServerRuns(const PgEngine& engine)
 {
-    const PGPing ping = PQping(engine.Options().Conninfo().toUtf8().constData());
-    return ping == PQPING_OK || ping == PQPING_REJECT;
+    const PgConnectionOptions& options = engine.Options();
+    return ServerAnswers(options.Conninfo().toUtf8(), options.ConnectTimeoutSeconds, &engine.Breaker());
 }
 
 QString UnansweredText(const PgEngine& engine)
@@ -93,7 +82,7 @@ bool AwaitAnswer(const PgEngine& engine, pg_conn* conn)
     QDeadlineTimer atWork;
     bool silent = false;
     while (PQisBusy(conn)) {
-        if (Readable(PQsocket(conn), silence)) {
+        if (WaitForSocket(PQsocket(conn), true, silence, nullptr) == SocketWait::Ready) {
             if (PQconsumeInput(conn) == 0)
                 return true; // the connection failed: its result says why
             engine.Watch()->Answered();
