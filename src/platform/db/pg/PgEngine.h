@@ -89,6 +89,7 @@ public:
     bool Connected() const override { return m_conn != nullptr; }
     std::unique_ptr<Engine> Twin(const QString& connectionName) const override;
     ServerWatch* Watch() const override { return m_watch.get(); }
+    void Interrupt() override { m_breaker.Break(); }
     // What cuts the engine's waits short (see WaitBreaker.h).
     const WaitBreaker& Breaker() const { return m_breaker; }
     // How long the watch's probe rests between two tries while the server is given up, and the longest the probe's
