@@ -30,6 +30,11 @@ bool ServerAsked(ConnStatusType status)
     }
 }
 
+Attempt CutShort()
+{
+    return {Reached::Broken, QStringLiteral("the wait was cut short")};
+}
+
 // Drives a started connection (PQconnectPoll or PQresetPoll) to its end, waiting on its socket as the client
 // library asks, for no longer than the time-out.
 Attempt Finish(pg_conn* conn, PostgresPollingStatusType (*poll)(pg_conn*), int timeoutSeconds,
@@ -45,10 +50,9 @@ Attempt Finish(pg_conn* conn, PostgresPollingStatusType (*poll)(pg_conn*), int t
         case SocketWait::Ready:
             break;
         case SocketWait::TimedOut:
-            return {Reached::Unreachable,
-                    QStringLiteral("no answer within %1 seconds").arg(timeoutSeconds)};
+            return {Reached::Unreachable, QStringLiteral("no answer within %1 seconds").arg(timeoutSeconds)};
         case SocketWait::Broken:
-            return {Reached::Broken, QStringLiteral("the wait was cut short")};
+            return CutShort();
         }
         asked = asked || ServerAsked(PQstatus(conn));
         state = poll(conn);
@@ -63,7 +67,7 @@ Attempt Finish(pg_conn* conn, PostgresPollingStatusType (*poll)(pg_conn*), int t
 pg_conn* ConnectWithin(const QByteArray& conninfo, int timeoutSeconds, const WaitBreaker* breaker, Attempt& attempt)
 {
     if (breaker != nullptr && breaker->Broken()) {
-        attempt = {Reached::Broken, QStringLiteral("the wait was cut short")};
+        attempt = CutShort();
         return nullptr;
     }
     pg_conn* conn = PQconnectStart(conninfo.constData());
@@ -75,7 +79,7 @@ pg_conn* ConnectWithin(const QByteArray& conninfo, int timeoutSeconds, const Wai
 Attempt ResetWithin(pg_conn* conn, int timeoutSeconds, const WaitBreaker* breaker)
 {
     if (breaker != nullptr && breaker->Broken())
-        return {Reached::Broken, QStringLiteral("the wait was cut short")};
+        return CutShort();
     if (PQresetStart(conn) == 0)
         return {Reached::Unreachable, QString::fromUtf8(PQerrorMessage(conn)).trimmed()};
     return Finish(conn, PQresetPoll, timeoutSeconds, breaker);
