@@ -206,23 +206,34 @@ void TfrmParent::WatchServer(kyx::db::ServerWatch* watch)
 {
     if (watch == nullptr || m_serverNotice != nullptr)
         return;
+    m_serverWatch = watch;
     m_serverNotice = new QLabel(this);
     m_serverNotice->setObjectName(QStringLiteral("lblServerNotice"));
     statusBar()->addPermanentWidget(m_serverNotice);
     // Said on the thread that found the change (a worker's, the probe's): queued to the window's.
     QObject::connect(watch, &kyx::db::ServerWatch::Changed, this,
-                     [this](bool answering, const QString& why) { ShowServerNotice(answering, why); });
+                     [this](bool answering, const QString& why) { TakeServerNotice(answering, why); });
     if (watch->GivenUp())
-        ShowServerNotice(false, watch->Why());
+        TakeServerNotice(false, watch->Why());
 }
 
-void TfrmParent::ShowServerNotice(bool answering, const QString& why)
+// The log keeps the changes as they were said (each once, in order: a notice already logged, as the give-up seen
+// when the window began to watch, is not logged again); the status bar shows what holds now, so that a notice
+// that comes late can never leave the window red while the server answers.
+void TfrmParent::TakeServerNotice(bool answering, const QString& why)
 {
-    m_serverNotice->setText(answering ? kServerAnswersNotice : kServerGivenUpNotice);
-    m_serverNotice->setStyleSheet(answering ? QString() : QStringLiteral("QLabel { color: #b00020; font-weight: bold; }"));
-    if (App() != nullptr)
+    if (answering != m_serverLoggedAnswering && App() != nullptr)
         App()->LogError(answering ? kServerAnswersNotice : kServerGivenUpNotice + QLatin1Char(' ') + why,
                         QStringLiteral("Database server"));
+    m_serverLoggedAnswering = answering;
+    ShowServerState();
+}
+
+void TfrmParent::ShowServerState()
+{
+    const bool answering = m_serverWatch == nullptr || !m_serverWatch->GivenUp();
+    m_serverNotice->setText(answering ? kServerAnswersNotice : kServerGivenUpNotice);
+    m_serverNotice->setStyleSheet(answering ? QString() : QStringLiteral("QLabel { color: #b00020; font-weight: bold; }"));
 }
 
 QString TfrmParent::ServerNotice() const

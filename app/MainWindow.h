@@ -5,6 +5,7 @@
 #include "framework/gui/DailyPassTimer.h"
 #include "framework/gui/uCustomParentForm.h"
 
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -65,7 +66,8 @@ public:
     // to say); it stays in the status bar until the next change.
     QString ServerNotice() const;
     // Tells the clerk of the changes the watch says (see platform/db/ServerWatch.h), from any thread; the window
-    // watches the server of the application object's session from its construction on.
+    // watches the server of the application object's session from its construction on. The status bar shows what the
+    // watch holds when a notice is taken; the log keeps each change once.
     void WatchServer(kyx::db::ServerWatch* watch);
     static const QString kServerGivenUpNotice;
     static const QString kServerAnswersNotice;
@@ -98,7 +100,8 @@ private:
     void UpdateTitleBand();
     void ImportDeals();
     void JofSignOn();
-    void ShowServerNotice(bool answering, const QString& why);
+    void TakeServerNotice(bool answering, const QString& why);
+    void ShowServerState();
 
     ISessionAdmin* m_session;
     IDealerIntegration* m_dealer;
@@ -117,5 +120,7 @@ private:
     int m_cycleIcon = 0;
     QString m_lastBalloon;
     QLabel* m_serverNotice = nullptr;
+    QPointer<kyx::db::ServerWatch> m_serverWatch;
+    bool m_serverLoggedAnswering = true; // what the error log said last of the server
     bool m_startViewShown = false;
 };

@@ -3,6 +3,7 @@
 #include "framework/cServices.h"
 #include "framework/gui/MessageBarPanel.h"
 #include "platform/db/ServerWatch.h"
+#include "support/QStringPrinter.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -146,6 +147,28 @@ TEST(MainWindow, SaysOnceThatTheDatabaseServerDoesNotAnswerAndAgainWhenItDoes)
     std::thread([&] { watch.Answered(); }).join(); // the probe found it again
     QCoreApplication::processEvents();
     EXPECT_EQ(window.ServerNotice(), TfrmParent::kServerAnswersNotice);
+}
+
+// A notice that comes late, or after a later one, never leaves the window saying what no longer holds: the status
+// bar shows what the watch holds when the notice is taken.
+TEST(MainWindow, TheServerNoticeShowsWhatTheWatchHoldsWhateverNoticeCameLast)
+{
+    TfrmParent window("T");
+    kyx::db::ServerWatch watch;
+    window.WatchServer(&watch);
+    watch.GiveUp(QStringLiteral("nothing came back"));
+    watch.Answered();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.ServerNotice(), TfrmParent::kServerAnswersNotice);
+    // The give-up said again after the server answered (as a notice said out of order would come).
+    emit watch.Changed(false, QStringLiteral("nothing came back"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.ServerNotice(), TfrmParent::kServerAnswersNotice) << "the window is red while the server answers";
+    // And the other way round: given up, with the word that it answers coming late.
+    watch.GiveUp(QStringLiteral("nothing came back"));
+    emit watch.Changed(true, QString());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.ServerNotice(), TfrmParent::kServerGivenUpNotice);
 }
 
 TEST(MainWindow, DealCountBalloon)

@@ -4,6 +4,7 @@
 // interrupts the clerk. The server is a private one of the test's own, since it is stopped.
 #include "JourneyDeal.h"
 #include "admin/calendar/PimAlarm.h"
+#include "framework/CPrevn32.h"
 #include "support/PgTestCluster.h"
 #include "support/ServerTestDatabase.h"
 
@@ -12,6 +13,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -167,15 +169,25 @@ int Logged(const QString& dataRoot, const QString& text)
     return n;
 }
 
-TEST(ServerIdle, TheRegistrationListKeepsTakingClicksWhileTheServerStandsStillAndTheClerkIsToldOnceEachWay)
+// Each test's own server, started afresh.
+class ServerIdle : public ::testing::Test
 {
-    kyxtest::PgTestCluster cluster;
-    QString why;
-    if (!cluster.Start(&why)) {
-        if (cluster.Missing() && !kyxtest::PgTestCluster::Required())
-            GTEST_SKIP() << "no private PostgreSQL server: " << why.toStdString();
-        FAIL() << "the private PostgreSQL server did not start: " << why.toStdString();
+protected:
+    void SetUp() override
+    {
+        QString why;
+        if (!cluster.Start(&why)) {
+            if (cluster.Missing() && !kyxtest::PgTestCluster::Required())
+                GTEST_SKIP() << "no private PostgreSQL server: " << why.toStdString();
+            FAIL() << "the private PostgreSQL server did not start: " << why.toStdString();
+        }
     }
+
+    kyxtest::PgTestCluster cluster;
+};
+
+TEST_F(ServerIdle, TheRegistrationListKeepsTakingClicksWhileTheServerStandsStillAndTheClerkIsToldOnceEachWay)
+{
     ProgramOnServer onServer(cluster);
     ASSERT_TRUE(onServer.Installed()) << onServer.Why().toStdString();
 
@@ -263,6 +275,37 @@ TEST(ServerIdle, TheRegistrationListKeepsTakingClicksWhileTheServerStandsStillAn
 
     // Nothing stood in the clerk's way: no box opened while the server stood still or after.
     EXPECT_EQ(boxesAfter, boxesBefore) << ws.Modals().Shown().join(u'\n').toStdString();
+    EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
+}
+
+// The clerk closes the program while the server stands still and the reminders' read waits on it: the program ends
+// within seconds, not after the server's limits (half a minute), and lets its one-instance lock go with it.
+TEST_F(ServerIdle, TheProgramClosedWhileTheServerStandsStillEndsWithinSeconds)
+{
+    ProgramOnServer onServer(cluster);
+    ASSERT_TRUE(onServer.Installed()) << onServer.Why().toStdString();
+    Workstation ws;
+    std::optional<StoppedServer> stopped;
+    QElapsedTimer closing;
+    const int code = ws.Run([&](TfrmParent& main) {
+        OpenFromNavigation(main, QStringLiteral("Registration List"));
+        ASSERT_NE(WaitFind(QStringLiteral("frmRegtList"), 15000), nullptr) << "the registration list did not open";
+        // A turn of the reminders while the server answers (their worker connects), then one that sends its read
+        // to the stopped server, which leaves it unanswered.
+        QTest::qWait(pim::TPimAlarm::IntervalMs + 1000);
+        stopped.emplace(cluster);
+        QTest::qWait(pim::TPimAlarm::IntervalMs + 1000);
+        auto* notice = Find<QLabel>(QStringLiteral("lblServerNotice"));
+        ASSERT_NE(notice, nullptr) << "the window on the server has no server notice in its status bar";
+        EXPECT_FALSE(notice->text().startsWith(kNotAnswering)) << "the server was given up before the program was closed";
+        closing.start();
+    });
+    const qint64 took = closing.elapsed();
+    stopped.reset();
+    EXPECT_EQ(code, TProgramBlock::kExitOk);
+    ASSERT_TRUE(closing.isValid());
+    EXPECT_LT(took, 10000) << "the program took " << took << " ms to end after the clerk closed it";
+    EXPECT_EQ(TInstanceChannel::Current(), nullptr) << "the ended program still holds its one-instance lock";
     EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
 }
 

@@ -2,6 +2,7 @@
 // transactions, errors as the layer's types, and a row lock of another workstation reported after the wait.
 #include "platform/db/DbError.h"
 #include "platform/db/Schema.h"
+#include "platform/db/ServerWatch.h"
 #include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/pg/PgEngine.h"
@@ -10,6 +11,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -154,11 +158,101 @@ TEST(PgEngine, AWrongPasswordIsReportedWithoutThePassword)
         root.Open(o);
         ADD_FAILURE() << "logged on with a wrong password";
     } catch (const DbError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot connect to the database server"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("refused the connection"))) << e.message().toStdString();
         EXPECT_FALSE(e.message().contains(o.Password));
     }
     o.Password = QStringLiteral("Right1");
     EXPECT_NO_THROW(root.Open(o));
+}
+
+// A server that refuses a connection itself answered: the clerk is told that it refused and why, and the server is
+// not given up as one that does not answer (which would hold the workstation's background work and show the
+// clerk a server that is gone); a server nothing listens for still is. The same for a lost connection made anew.
+// The cluster is the test's own, with three connection slots, which the test uses up.
+TEST(PgEngine, AConnectionTheServerRefusesIsToldAsRefusedAndTheServerIsNotGivenUp)
+{
+    kyxtest::PgTestCluster cluster;
+    QString why;
+    if (!cluster.Start(&why)) {
+        if (cluster.Missing() && !kyxtest::PgTestCluster::Required())
+            GTEST_SKIP() << "no private PostgreSQL server: " << why.toStdString();
+        FAIL() << "the private PostgreSQL server did not start: " << why.toStdString();
+    }
+    ASSERT_TRUE(cluster.Sql(QStringLiteral("postgres"), QStringLiteral("ALTER SYSTEM SET max_connections = 3; "
+                                                                       "ALTER SYSTEM SET superuser_reserved_connections = 0;"),
+                            nullptr, &why))
+        << why.toStdString();
+    ASSERT_TRUE(cluster.Kill(&why) && cluster.Restart(&why)) << why.toStdString();
+    ASSERT_TRUE(cluster.CreateDatabase(QStringLiteral("refusing")));
+    ASSERT_TRUE(cluster.Sql(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE teller LOGIN PASSWORD 'Right1';")));
+    const PgConnectionOptions right = cluster.Options(QStringLiteral("refusing"));
+    Root root;
+    std::vector<std::unique_ptr<Session>> holders; // each on a connection slot of its own
+    const auto useUpTheSlots = [&] {
+        while (holders.size() < 3)
+            holders.push_back(root.Open(right));
+    };
+    struct Case {
+        const char* what;
+        std::function<void(PgConnectionOptions&)> change;
+        bool slotsUsedUp;
+        const char* says;
+        const char* why;
+        bool givenUp;
+    };
+    const Case cases[] = {
+        {"a wrong password",
+         [](PgConnectionOptions& o) {
+             o.Host = QStringLiteral("127.0.0.1");
+             o.User = QStringLiteral("teller");
+             o.Password = QStringLiteral("Wrong1");
+         },
+         false, "refused the connection", "password authentication failed", false},
+        {"a database that is not there", [](PgConnectionOptions& o) { o.Database = QStringLiteral("missing"); }, false,
+         "refused the connection", "does not exist", false},
+        {"no slot left for another client", [](PgConnectionOptions&) {}, true, "refused the connection",
+         "too many clients", false},
+        {"nothing listening",
+         [](PgConnectionOptions& o) {
+             o.Host = QStringLiteral("127.0.0.1");
+             o.Port = 1;
+         },
+         false, "Cannot connect to the database server", "Connection refused", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.slotsUsedUp)
+            useUpTheSlots();
+        PgConnectionOptions o = right;
+        c.change(o);
+        Session s(std::make_unique<PgEngine>(o));
+        try {
+            s.OpenDatabase(Session::dbData, root.Folder(QStringLiteral("DATA")));
+            ADD_FAILURE() << "connected";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.says))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.why))) << e.message().toStdString();
+        }
+        EXPECT_EQ(s.GetEngine().Watch()->GivenUp(), c.givenUp);
+        holders.clear();
+    }
+
+    // Connected, and its connection lost (ended by the server) while every slot is taken: made anew, it is refused.
+    auto s = root.Open(right);
+    const QString pid = s->SelectValue(QStringLiteral("select pg_backend_pid()")).toString();
+    holders.push_back(root.Open(right));
+    ASSERT_TRUE(holders.front()->SelectValue(QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(pid)).toBool());
+    useUpTheSlots();
+    try {
+        s->SelectValue(QStringLiteral("select 1"));
+        ADD_FAILURE() << "read on a connection the server refused";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("refused the connection"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("too many clients"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(s->GetEngine().Watch()->GivenUp());
+    holders.clear();
+    EXPECT_EQ(s->SelectValue(QStringLiteral("select 7")).toInt(), 7) << "the connection was not made anew";
 }
 
 TEST(PgEngine, ANamedLockKeepsOtherWorkstationsOutUntilItsHolderGoes)

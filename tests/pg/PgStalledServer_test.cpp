@@ -3,12 +3,14 @@
 // The statement waiting is given up with a word after the engine's limits instead of freezing the workstation,
 // nothing of the change under way is kept, and the work goes on once the server runs again. A server merely at
 // work on a long statement is waited on. A workstation left idle keeps taking events while the server stands
-// still, and is told once that it does not answer and once that it answers again.
+// still, and is told once that it does not answer and once that it answers again. A worker waiting on the stopped
+// server is let go within seconds, as when the program is closed then.
 #include "admin/calendar/PimAlarm.h"
 #include "admin/calendar/PimWorker.h"
 #include "platform/db/DbError.h"
 #include "platform/db/ServerWatch.h"
 #include "platform/db/Session.h"
+#include "platform/db/SessionWorker.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/pg/PgEngine.h"
@@ -267,4 +269,57 @@ TEST_F(PgStalledServer, AnIdleWorkstationKeepsTakingEventsAndIsToldOnceThatTheSe
     EXPECT_TRUE(RunEventsUntil([&] { return !reminders.IsEmpty(); }, 2 * pim::TPimAlarm::IntervalMs + 5000))
         << "the reminders stayed silent after the server answered again";
     EXPECT_EQ(told.size(), 2);
+}
+
+// The program closed while the server stands still: the reminders' worker is waiting on a read the server does not
+// answer. Letting the worker go cuts the read short instead of waiting out the server's limits (about thirty seconds
+// with the workstation's own), and says nothing of the server, which nobody found silent.
+TEST_F(PgStalledServer, AWorkerWaitingOnAStoppedServerIsLetGoWithinSeconds)
+{
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("let_go")));
+    auto s = Open(cluster->Options(QStringLiteral("let_go")));
+    s->ExecSQL(QStringLiteral("create table Deals (Id integer primary key)"));
+    Insert(*s, 1);
+    const QString folder = s->Folder(Session::dbData);
+    std::mutex mutex;
+    QStringList read;
+    QString failure;
+    std::atomic<bool> reading{false};
+    const auto readIds = [&](Session& w) {
+        if (!w.IsOpen(Session::dbData))
+            w.OpenDatabase(Session::dbData, folder);
+        reading = true;
+        try {
+            const QStringList ids = Ids(w);
+            const std::lock_guard<std::mutex> hold(mutex);
+            read << ids.join(u',');
+        } catch (const DbError& e) {
+            const std::lock_guard<std::mutex> hold(mutex);
+            failure = e.message();
+        }
+    };
+    const auto locked = [&](const std::function<bool()>& cond) {
+        return [&mutex, cond] {
+            const std::lock_guard<std::mutex> hold(mutex);
+            return cond();
+        };
+    };
+    auto worker = std::make_unique<SessionWorker>(s->Twin());
+    worker->Run(readIds); // connected while the server runs
+    ASSERT_TRUE(RunEventsUntil(locked([&] { return !read.isEmpty(); }), 10000));
+
+    StoppedServer stopped(*cluster);
+    reading = false;
+    worker->Run(readIds);
+    ASSERT_TRUE(RunEventsUntil([&] { return reading.load(); }, 10000));
+    QElapsedTimer took;
+    took.start();
+    worker.reset();
+    EXPECT_LT(took.elapsed(), 10000) << "the worker was let go after " << took.elapsed() << " ms";
+    EXPECT_TRUE(failure.contains(QStringLiteral("cut short"))) << failure.toStdString();
+    EXPECT_EQ(read, QStringList{QStringLiteral("1")});
+    EXPECT_FALSE(s->GetEngine().Watch()->GivenUp()) << "the wait cut short gave the server up";
+    stopped.Resume();
+    EXPECT_EQ(Ids(*s), QStringList{QStringLiteral("1")}) << "the window's session was spoilt";
 }

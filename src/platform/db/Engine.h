@@ -65,6 +65,9 @@ public:
     // Whether the database server answers, as every connection to it finds (see ServerWatch.h); nullptr for an
     // engine without a server.
     virtual ServerWatch* Watch() const { return nullptr; }
+    // From any thread: whatever the engine waits on its database server for, now or later, is given up at once and
+    // fails (a worker being let go has no more use for its connection). Nothing for an engine without a server.
+    virtual void Interrupt() {}
 
     // The schema the engine gives the first database it opens itself ("main" for SQLite); empty when the session
     // names every schema.

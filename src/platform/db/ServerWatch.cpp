@@ -27,30 +27,45 @@ void ServerWatch::SetProbe(Probe probe, int restMs)
 
 void ServerWatch::GiveUp(const QString& why)
 {
-    {
-        const std::lock_guard<std::mutex> hold(m_mutex);
-        if (m_givenUp || m_stopping)
-            return;
-        m_givenUp = true;
-        m_why = why;
-        StartProbeLocked();
-    }
-    emit Changed(false, why);
+    std::unique_lock<std::mutex> hold(m_mutex);
+    if (m_givenUp || m_stopping)
+        return;
+    m_givenUp = true;
+    m_why = why;
+    StartProbeLocked();
+    m_unsaid.push_back({false, why});
+    SayInOrder(hold);
 }
 
 void ServerWatch::Answered()
 {
     if (!m_givenUp) // every answer of every statement comes here: the usual case takes no lock
         return;
-    {
-        const std::lock_guard<std::mutex> hold(m_mutex);
-        if (!m_givenUp)
-            return;
-        m_givenUp = false;
-        m_why.clear();
-    }
+    std::unique_lock<std::mutex> hold(m_mutex);
+    if (!m_givenUp)
+        return;
+    m_givenUp = false;
+    m_why.clear();
     m_wake.notify_all();
-    emit Changed(true, QString());
+    m_unsaid.push_back({true, QString()});
+    SayInOrder(hold);
+}
+
+// A change said with the lock let go could otherwise be overtaken by a later one of another thread, and the last
+// word a receiver got would not be what holds.
+void ServerWatch::SayInOrder(std::unique_lock<std::mutex>& hold)
+{
+    if (m_saying)
+        return;
+    m_saying = true;
+    while (!m_unsaid.empty()) {
+        const Notice notice = std::move(m_unsaid.front());
+        m_unsaid.pop_front();
+        hold.unlock();
+        emit Changed(notice.answering, notice.why);
+        hold.lock();
+    }
+    m_saying = false;
 }
 
 bool ServerWatch::GivenUp() const
@@ -84,7 +99,7 @@ void ServerWatch::ProbeLoop()
             break;
         const Probe probe = m_probe;
         hold.unlock();
-        const bool answers = probe();
+        const bool answers = probe(m_stopProbe);
         if (answers)
             Answered();
         hold.lock();
@@ -99,6 +114,7 @@ void ServerWatch::StopProbe()
         m_stopping = true;
     }
     m_wake.notify_all();
+    m_stopProbe.Break();
     if (m_probeThread.joinable())
         m_probeThread.join();
 }

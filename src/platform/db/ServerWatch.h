@@ -6,14 +6,20 @@
 // A connection that gave the server up (nothing came back and it took no new connection, or no connection could
 // be made) says so here; from then on background work skips its turns instead of connecting anew at every one,
 // which would wait out the connection's time-out each time. While the server is given up, a probe of the watch's
-// own tries a connection now and then on a thread of its own; when one is made, or any connection of the
-// workstation hears the server again, the server answers again. Each change is said once (Changed), on the thread
-// that found it: a receiver on the window's thread gets it queued.
+// own tries a connection now and then on a thread of its own; when one is made (or refused by the server, which
+// runs then), or any connection of the workstation hears the server again, the server answers again. Each change is said once (Changed), and the
+// changes are said in the order they were made, also when several threads make them at once: the thread that made
+// a change says it, unless another thread is saying an earlier one, which then says this one after it. The watch
+// changes before it says so: a receiver asks GivenUp() and Why() for what holds now. A receiver on the window's
+// thread gets the notices queued, in order.
+#include "platform/db/WaitBreaker.h"
+
 #include <QObject>
 #include <QString>
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -28,8 +34,9 @@ class ServerWatch : public QObject
     Q_OBJECT
 public:
     // Tries to reach the server (a connection made and closed again); true when it answers. Runs on the probe's
-    // thread: it must not touch anything of a connection in use.
-    using Probe = std::function<bool()>;
+    // thread: it must not touch anything of a connection in use. `stop` is broken when the watch goes: the probe's
+    // wait for the server ends then (see WaitBreaker.h).
+    using Probe = std::function<bool(const WaitBreaker& stop)>;
 
     explicit ServerWatch(QObject* parent = nullptr);
     ~ServerWatch() override;
@@ -55,16 +62,26 @@ signals:
     void Changed(bool answering, const QString& why);
 
 private:
+    struct Notice {
+        bool answering;
+        QString why;
+    };
+    // With the lock held and a change just made: says the changes not said yet, in order, unless another thread is
+    // saying them (it says this one too). The lock is let go while a change is said: a receiver may ask the watch.
+    void SayInOrder(std::unique_lock<std::mutex>& hold);
     void StartProbeLocked();
     void ProbeLoop();
     void StopProbe();
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
+    WaitBreaker m_stopProbe; // broken when the watch goes: the probe's wait ends
     std::atomic<bool> m_givenUp{false}; // changed under the lock; read without it
     bool m_stopping = false;
     bool m_probing = false; // the probe's loop runs
     QString m_why;
+    std::deque<Notice> m_unsaid; // changes made and not said yet, oldest first
+    bool m_saying = false;       // a thread is saying them
     Probe m_probe;
     int m_restMs = 5000;
     std::thread m_probeThread;

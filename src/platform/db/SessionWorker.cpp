@@ -10,13 +10,16 @@ namespace kyx::db
 {
 
 SessionWorker::SessionWorker(std::unique_ptr<Session> session)
-    : m_session(std::move(session)), m_watch(m_session->GetEngine().Watch())
+    : m_session(std::move(session)), m_engine(m_session->GetEngine()), m_watch(m_engine.Watch())
 {
     m_thread = std::thread([this] { Loop(); });
 }
 
 SessionWorker::~SessionWorker()
 {
+    // Before the worker may stop (and let its session go): the engine is there while it is cut short. A job
+    // that starts after this fails at once, which is all a worker being let go needs.
+    m_engine.Interrupt();
     {
         const std::lock_guard<std::mutex> hold(m_mutex);
         m_stopping = true;

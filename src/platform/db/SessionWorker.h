@@ -18,6 +18,7 @@
 namespace kyx::db
 {
 
+class Engine;
 class ServerWatch;
 class Session;
 
@@ -28,8 +29,9 @@ public:
 
     // session: the worker's own (see Session::Twin), used only on the worker's thread from now on.
     explicit SessionWorker(std::unique_ptr<Session> session);
-    // Lets the job under way finish (a job waiting on a stalled server is let go by the server's answer limit) and
-    // drops the jobs not started.
+    // Drops the jobs not started and cuts the job under way short where it waits on the database server (see
+    // Engine::Interrupt): a server that stalls never holds the worker's end (nor the program's) up to its answer
+    // limit. The job fails as on a server that does not answer, and says so itself.
     ~SessionWorker();
     SessionWorker(const SessionWorker&) = delete;
     SessionWorker& operator=(const SessionWorker&) = delete;
@@ -46,6 +48,7 @@ private:
     void Loop();
 
     std::unique_ptr<Session> m_session;
+    Engine& m_engine; // the session's, cut short from the thread that ends the worker
     const ServerWatch* m_watch; // the session's engine's (it lives as long as any engine on its server)
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

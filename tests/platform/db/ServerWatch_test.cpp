@@ -1,12 +1,13 @@
-// Whether the database server answers: each change is said once, a probe tries the server while it is given up,
-// the sessions of workers share their workstation's watch, and a worker holds its jobs while the server is given
-// up instead of connecting anew for each.
+// Whether the database server answers: each change is said once and in the order the changes were made, a probe
+// tries the server while it is given up, the sessions of workers share their workstation's watch, and a worker
+// holds its jobs while the server is given up instead of connecting anew for each.
 #include "platform/db/ServerWatch.h"
 #include "platform/db/Engine.h"
 #include "platform/db/Session.h"
 #include "platform/db/SessionWorker.h"
 #include "platform/db/pg/PgEngine.h"
 #include "platform/db/sqlite/SqliteEngine.h"
+#include "support/QStringPrinter.h"
 
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -99,14 +101,44 @@ TEST(ServerWatch, WhileGivenUpTheProbeTriesTheServerUntilItAnswersAndThenStops)
     ServerWatch watch;
     Heard heard(watch);
     std::atomic<int> tries{0};
-    watch.SetProbe([&tries] { return ++tries >= 3; }, 1);
+    watch.SetProbe([&tries](const WaitBreaker&) { return ++tries >= 3; }, 1);
     QThread::msleep(20);
     EXPECT_EQ(tries.load(), 0) << "the probe tried a server that answers";
     watch.GiveUp(QStringLiteral("silent"));
-    ASSERT_TRUE(Eventually([&] { return watch.GivenUp() == false; })) << "the probe never found the server again";
+    // The probe's thread changes the watch and then says so: what the test asserts is waited for as it is said.
+    ASSERT_TRUE(Eventually([&] { return heard.Said().size() >= 2; })) << "the probe never found the server again";
     EXPECT_EQ(heard.Said(), (QStringList{QStringLiteral("-silent"), QStringLiteral("+")}));
+    EXPECT_FALSE(watch.GivenUp());
     QThread::msleep(20);
     EXPECT_EQ(tries.load(), 3) << "the probe went on trying a server that answers";
+}
+
+// One connection gives the server up and, while a receiver still takes that word (as the window writes its log),
+// another connection hears the server again: the changes are said in the order they were made, so the last word a
+// receiver got is what the watch holds (said the other way round, the window would stay red while the server
+// answers). Neither thread waits for the other's receivers.
+TEST(ServerWatch, AChangeMadeWhileAnEarlierOneIsBeingSaidIsSaidAfterIt)
+{
+    const QStringList answersAgain{QStringLiteral("-silent"), QStringLiteral("+")};
+    for (int trial = 0; trial < 20; ++trial) {
+        ServerWatch watch;
+        std::atomic<bool> heardAgain{false};
+        QObject::connect(&watch, &ServerWatch::Changed, &watch, [&](bool answering, const QString&) {
+            if (!answering) {
+                EXPECT_TRUE(Eventually([&] { return heardAgain.load(); })) << "a change waited for a receiver";
+            }
+        }, Qt::DirectConnection);
+        Heard heard(watch);
+        std::thread hears([&] {
+            EXPECT_TRUE(Eventually([&] { return watch.GivenUp(); }));
+            watch.Answered();
+            heardAgain = true;
+        });
+        watch.GiveUp(QStringLiteral("silent"));
+        hears.join();
+        EXPECT_FALSE(watch.GivenUp());
+        ASSERT_EQ(heard.Said(), answersAgain) << "trial " << trial;
+    }
 }
 
 TEST(ServerWatch, AWorkerSessionSharesItsWorkstationsWatch)

@@ -2,14 +2,14 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/ServerWatch.h"
+#include "platform/db/WaitBreaker.h"
+#include "platform/db/pg/PgConnect.h"
 #include "platform/db/pg/PgConnectionState.h"
 #include "platform/db/pg/PgEngine.h"
 
 #include <QDeadlineTimer>
 #include <QString>
-#include <cerrno>
 #include <libpq-fe.h>
-#include <poll.h>
 #include <sys/socket.h>
 
 namespace kyx::db::pg
@@ -17,22 +17,11 @@ namespace kyx::db::pg
 namespace
 {
 
-// Whether the socket has something to read (or has failed) within ms; -1 waits without a limit.
-bool Readable(int socket, int ms)
-{
-    pollfd fd{socket, POLLIN, 0};
-    for (;;) {
-        const int ready = ::poll(&fd, 1, ms);
-        if (ready >= 0 || errno != EINTR)
-            return ready != 0;
-    }
-}
-
 // A server that takes a new connection (or refuses it with a word) is running: it is at work on the statement.
 bool ServerRuns(const PgEngine& engine)
 {
-    const PGPing ping = PQping(engine.Options().Conninfo().toUtf8().constData());
-    return ping == PQPING_OK || ping == PQPING_REJECT;
+    const PgConnectionOptions& options = engine.Options();
+    return ServerAnswers(options.Conninfo().toUtf8(), options.ConnectTimeoutSeconds, &engine.Breaker());
 }
 
 QString UnansweredText(const PgEngine& engine)
@@ -43,11 +32,19 @@ QString UnansweredText(const PgEngine& engine)
         .arg(engine.Options().AnswerSeconds);
 }
 
-// Shuts the connection's socket: the library finds it closed at once and the connection is bad from then on.
+QString InterruptedText(const PgEngine& engine)
+{
+    return QStringLiteral("The wait for the database server %1 was cut short: the work that waited was let go.")
+        .arg(engine.Options().Describe());
+}
+
+// Shuts the connection's socket: the library finds it closed at once and the connection is bad from then on. A
+// wait cut short (see PgEngine::Interrupt) says nothing of the server.
 void GiveUp(const PgEngine& engine, pg_conn* conn)
 {
     engine.State().unanswered = true;
-    engine.Watch()->GiveUp(UnansweredText(engine));
+    if (!engine.Breaker().Broken())
+        engine.Watch()->GiveUp(UnansweredText(engine));
     ::shutdown(PQsocket(conn), SHUT_RDWR);
     PQconsumeInput(conn);
 }
@@ -93,12 +90,15 @@ bool AwaitAnswer(const PgEngine& engine, pg_conn* conn)
     QDeadlineTimer atWork;
     bool silent = false;
     while (PQisBusy(conn)) {
-        if (Readable(PQsocket(conn), silence)) {
+        const SocketWait waited = WaitForSocket(PQsocket(conn), true, silence, &engine.Breaker());
+        if (waited == SocketWait::Ready) {
             if (PQconsumeInput(conn) == 0)
                 return true; // the connection failed: its result says why
             engine.Watch()->Answered();
             continue;
         }
+        if (waited == SocketWait::Broken)
+            break;
         if (!silent) {
             silent = true;
             const int limit = options.StatementTimeoutSeconds;
@@ -106,10 +106,12 @@ bool AwaitAnswer(const PgEngine& engine, pg_conn* conn)
         }
         if (!atWork.hasExpired() && ServerRuns(engine))
             continue;
-        GiveUp(engine, conn);
-        return false;
+        break;
     }
-    return true;
+    if (!PQisBusy(conn))
+        return true;
+    GiveUp(engine, conn);
+    return false;
 }
 
 PGresult* NextResult(const PgEngine& engine, pg_conn* conn)
@@ -139,7 +141,8 @@ bool Unanswered(const PgEngine& engine)
 
 void ThrowUnanswered(const PgEngine& engine, const QString& context, bool committing)
 {
-    const QString said = (context.isEmpty() ? QString() : context + QStringLiteral(": ")) + UnansweredText(engine);
+    const QString said = (context.isEmpty() ? QString() : context + QStringLiteral(": ")) +
+                         (engine.Breaker().Broken() ? InterruptedText(engine) : UnansweredText(engine));
     const QString outcome =
         committing ? QStringLiteral(" Whether the change being saved was stored is known only once the server answers "
                                     "again: look for it before entering it again.")

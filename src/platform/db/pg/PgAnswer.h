@@ -5,7 +5,9 @@
 // workstation would freeze until it came back. Here the wait is on the connection's socket: after the limit of
 // silence, a server that takes no new connection either is given up (the connection is shut, which the server
 // sees when it runs again: it undoes the transaction it cut off), and the statement fails saying that the server
-// does not answer. The engine's next statement connects anew.
+// does not answer. The engine's next statement connects anew. Another thread can cut the wait short
+// (PgEngine::Interrupt): the connection is shut as for a server given up, and the statement fails, but nothing is
+// said of the server.
 class QString;
 struct pg_conn;
 struct pg_result;

@@ -5,6 +5,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/pg/PgAnswer.h"
+#include "platform/db/pg/PgConnect.h"
 #include "platform/db/pg/PgConnectionState.h"
 #include "platform/db/pg/PgPipeline.h"
 #include "platform/db/pg/PgStatement.h"
@@ -157,19 +158,14 @@ QString ServerSql(const QString& sql)
     return ServerNullOrder(out + ServerWords(plain));
 }
 
-// The watch's probe: a connection of its own, made and closed again, that waits no longer than the probe's limit.
-static ServerWatch::Probe ConnectionProbe(PgConnectionOptions options)
+// The watch's probe: a connection of its own, made and closed again, that waits no longer than the probe's limit. A
+// server that refuses it answers too.
+static ServerWatch::Probe ConnectionProbe(const PgConnectionOptions& options)
 {
     const int limit = PgEngine::kProbeConnectSeconds;
-    options.ConnectTimeoutSeconds = options.ConnectTimeoutSeconds > 0 ? std::min(options.ConnectTimeoutSeconds, limit)
-                                                                      : limit;
+    const int seconds = options.ConnectTimeoutSeconds > 0 ? std::min(options.ConnectTimeoutSeconds, limit) : limit;
     const QByteArray conninfo = options.Conninfo().toUtf8();
-    return [conninfo] {
-        pg_conn* conn = PQconnectdb(conninfo.constData());
-        const bool answers = PQstatus(conn) == CONNECTION_OK;
-        PQfinish(conn);
-        return answers;
-    };
+    return [conninfo, seconds](const WaitBreaker& stop) { return pg::ServerAnswers(conninfo, seconds, &stop); };
 }
 
 PgEngine::PgEngine(PgConnectionOptions options, std::shared_ptr<ServerWatch> watch)
@@ -188,9 +184,22 @@ std::unique_ptr<Engine> PgEngine::Twin(const QString&) const
     return twin;
 }
 
-QString PgEngine::Unreachable(const QString& context, const QString& why) const
+QString PgEngine::NotConnected(const pg::Attempt& attempt, const QString& context, const QString& unreachable) const
 {
-    const QString message = Prefixed(context, QStringLiteral("The database server cannot be reached (%1)").arg(why));
+    switch (attempt.reached) {
+    case pg::Reached::Refused:
+        m_watch->Answered();
+        return Prefixed(context, QStringLiteral("The database server %1 refused the connection: %2")
+                                     .arg(m_options.Describe(), attempt.why));
+    case pg::Reached::Broken:
+        return Prefixed(context, QStringLiteral("The connection to the database server %1 was not waited for: the "
+                                                "work that needed it was let go")
+                                     .arg(m_options.Describe()));
+    case pg::Reached::Made:
+    case pg::Reached::Unreachable:
+        break;
+    }
+    const QString message = Prefixed(context, unreachable);
     m_watch->GiveUp(message);
     return message;
 }
@@ -204,14 +213,13 @@ void PgEngine::Connect()
 {
     if (m_conn)
         return;
-    const QByteArray conninfo = m_options.Conninfo().toUtf8();
-    pg_conn* conn = PQconnectdb(conninfo.constData());
-    if (PQstatus(conn) != CONNECTION_OK) {
-        const QString why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    pg::Attempt attempt;
+    pg_conn* conn = pg::ConnectWithin(m_options.Conninfo().toUtf8(), m_options.ConnectTimeoutSeconds, &m_breaker, attempt);
+    if (attempt.reached != pg::Reached::Made) {
         PQfinish(conn);
-        const QString message = QStringLiteral("Cannot connect to the database server %1: %2").arg(m_options.Describe(), why);
-        m_watch->GiveUp(message);
-        throw DbError(DbError::Kind::General, message);
+        throw DbError(DbError::Kind::General,
+                      NotConnected(attempt, QString(), QStringLiteral("Cannot connect to the database server %1: %2")
+                                                           .arg(m_options.Describe(), attempt.why)));
     }
     m_watch->Answered();
     const int version = PQserverVersion(conn);
@@ -285,10 +293,11 @@ bool PgEngine::InCallersTransaction() const
 // cursor" or "no such prepared statement" instead of a connection that is gone.
 void PgEngine::Reconnect(const QString& context)
 {
-    PQreset(m_conn);
-    if (PQstatus(m_conn) != CONNECTION_OK)
-        throw DbError(DbError::Kind::General,
-                      Unreachable(context, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()), context);
+    const pg::Attempt attempt = pg::ResetWithin(m_conn, m_options.ConnectTimeoutSeconds, &m_breaker);
+    if (attempt.reached != pg::Reached::Made) {
+        const QString unreachable = QStringLiteral("The database server cannot be reached (%1)").arg(attempt.why);
+        throw DbError(DbError::Kind::General, NotConnected(attempt, context, unreachable), context);
+    }
     m_watch->Answered();
     // Nothing prepared or open on the old connection is there now; the names of statements go on counting, so that
     // a statement object still holding an old name never runs another statement prepared under it.

@@ -14,6 +14,7 @@
 // one. A transaction the loss cut off was undone by the server: every further statement of it is refused until
 // it is rolled back, so that nothing of it is taken for saved.
 #include "platform/db/Engine.h"
+#include "platform/db/WaitBreaker.h"
 
 #include <QHash>
 #include <QList>
@@ -69,8 +70,9 @@ class PgStatement;
 class ServerWatch;
 namespace pg
 {
+struct Attempt;
 struct ConnectionState;
-}
+} // namespace pg
 
 class PgEngine : public Engine
 {
@@ -87,6 +89,9 @@ public:
     bool Connected() const override { return m_conn != nullptr; }
     std::unique_ptr<Engine> Twin(const QString& connectionName) const override;
     ServerWatch* Watch() const override { return m_watch.get(); }
+    void Interrupt() override { m_breaker.Break(); }
+    // What cuts the engine's waits short (see WaitBreaker.h).
+    const WaitBreaker& Breaker() const { return m_breaker; }
     // How long the watch's probe rests between two tries while the server is given up, and the longest the probe's
     // own connection waits (the connection time-out when shorter).
     static constexpr int kProbeRestMs = 5000;
@@ -183,11 +188,14 @@ private:
     // The number of a table's last column (its columns are never dropped on the server: tables are made anew).
     int LastColumnOf(unsigned int table);
 
-    // The server could not be reached: the watch gives it up (see ServerWatch.h). Returns the message.
-    QString Unreachable(const QString& context, const QString& why) const;
+    // A connection that could not be made: the message that says why (after the context), `unreachable` when the
+    // server could not be reached, which the watch then gives up (see ServerWatch.h); a server that refused it
+    // answers.
+    QString NotConnected(const pg::Attempt& attempt, const QString& context, const QString& unreachable) const;
 
     PgConnectionOptions m_options;
     std::shared_ptr<ServerWatch> m_watch;
+    WaitBreaker m_breaker;
     pg_conn* m_conn = nullptr;
     std::unique_ptr<pg::ConnectionState> m_state; // made and let go with m_conn
     mutable quint64 m_roundTrips = 0;
