@@ -95,6 +95,16 @@ struct Conversation : AcctFixture {
     int rows() { return scalar(QStringLiteral("select count(*) from AIPostStatus")).toInt(); }
 };
 
+// A case's name as a test's name: its words joined by "_".
+template <class Case> std::string CaseName(const ::testing::TestParamInfo<Case>& suiteCase)
+{
+    std::string name = suiteCase.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+}
+
 bool Holds(const QList<QByteArray>& requests, int at, const QByteArray& text)
 {
     return at < requests.size() && requests.at(at).contains(text);
@@ -194,14 +204,7 @@ TEST_P(AdpPosting, WhatTheDmsReceivesAndTheDaysRow)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, AdpPosting, ::testing::ValuesIn(PostCases()),
-                         [](const ::testing::TestParamInfo<PostCase>& suiteCase) {
-                             std::string name = suiteCase.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Roads, AdpPosting, ::testing::ValuesIn(PostCases()), CaseName<PostCase>);
 
 // Money: a posting the DMS holds is never overwritten by a later failure, and a failure is never a posting.
 TEST(AdpPostingRecord, AFailedConnectionRecordsAFailureButKeepsACompletedDay)
@@ -444,14 +447,7 @@ TEST_P(AdpPostingCutShort, TheNextRunAsksTheDmsAboutTheEntry)
     EXPECT_TRUE(f.shown.isEmpty()) << c.name << ": " << f.shown.join(QLatin1Char('|')).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, AdpPostingCutShort, ::testing::ValuesIn(ResumeCases()),
-                         [](const ::testing::TestParamInfo<ResumeCase>& suiteCase) {
-                             std::string name = suiteCase.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Roads, AdpPostingCutShort, ::testing::ValuesIn(ResumeCases()), CaseName<ResumeCase>);
 
 // A posting cut short before the DMS named its entry cannot be asked about: the daily pass leaves the day to the
 // clerk, who is told to look on the DMS first and whose No (Enter) posts nothing; a Yes posts the day anew.

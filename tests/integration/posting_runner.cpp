@@ -63,45 +63,38 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 6) {
-        std::fputs("usage: kyx_posting_runner <company folder> <exchange folder> <host port> <voucher date> "
-                   "<answers|end>\n",
-                   stderr);
+    const std::optional<QStringList> args = kyxtest::ChildArguments(
+        5, "usage: kyx_posting_runner <company folder> <exchange folder> <host port> <voucher date> <answers|end>\n");
+    if (!args)
         return 2;
-    }
-    const std::unique_ptr<kyx::db::Session> server = kyxtest::ServerSessionFromEnvironment();
-    kyx::db::Session embedded;
-    kyx::db::Session& session = server ? *server : embedded;
-    session.SetBusyTimeout(10000);
-    session.OpenDatabase(kyx::db::Session::dbCompany, args[1]);
+    kyxtest::ChildCompanySession company(args->at(0));
     kyx::VantrelConfig host;
-    host.port = static_cast<quint16>(args[3].toUInt());
+    host.port = static_cast<quint16>(args->at(2).toUInt());
     kyx::vantrel().configure(host);
     TCDVEncBase encryptor;
     encryptor.SetKey(QByteArray(32, 'k')); // the suite's company key
     TAIEnvironment env;
-    env.Session = &session;
+    env.Session = &company.Get();
     env.Database = kyx::db::Session::dbCompany;
     env.Encryptor = &encryptor;
     env.AcctInterface = [] { return int(aiADP); };
     env.CompanyCode = [] { return QStringLiteral("DEMO01"); };
     TdmdAI data(env);
     TVantrelAcctHost library;
-    const bool untilTheEnd = args[5] == QLatin1String("end");
-    EndingSocket socket(untilTheEnd ? -1 : args[5].toInt());
+    const bool untilTheEnd = args->at(4) == QLatin1String("end");
+    EndingSocket socket(untilTheEnd ? -1 : args->at(4).toInt());
     TDmsConversation dms(socket, {});
     TAIRunContext context;
     context.Data = &data;
     context.Host = &library;
     context.Dms = &dms;
     context.CompanyName = QStringLiteral("DEMO01");
-    context.ExchangePath = args[2];
+    context.ExchangePath = args->at(1);
     context.Log = [](TLogType, TMsgDlgType, const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
     TAIAcctgTrans run(context);
     run.AcctInterfaceProcessType = aiPost;
     run.bIsOvernight = true;
-    run.CompleteDate = args[4];
+    run.CompleteDate = args->at(3);
     run.DoAICommTransactions();
     if (untilTheEnd)
         ::raise(SIGKILL);
