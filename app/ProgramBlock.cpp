@@ -102,10 +102,14 @@ int TProgramBlock::Run()
 {
     StartupTrace().clear();
     m_exitCode = kExitOk;
+    // Until the event loop runs, an end asked meanwhile closes the dialogs of the start and then stops it.
+    m_end = std::make_unique<TProgramEnd>([this] { return m_loopRunning ? m_main.get() : nullptr; });
     try {
-        if (InitializeUnits() && CreateDataModules() && CreateMainWindow()) {
+        if (InitializeUnits() && CreateDataModules() && CreateMainWindow() && !EndAskedAtStart()) {
             TraceStep(QStringLiteral("event loop"));
+            m_loopRunning = true;
             m_exitCode = m_hooks.runEventLoop();
+            m_loopRunning = false;
         }
     } catch (...) {
         // Whatever stops the start, of any type, is an unhandled exception like one from an event handler: shown
@@ -324,6 +328,14 @@ bool TProgramBlock::DailyRunIfDue()
     return true;
 }
 
+bool TProgramBlock::EndAskedAtStart()
+{
+    if (!m_end->Asked())
+        return false;
+    Report(QStringLiteral("The program was asked to end while it started; it ends."));
+    return true;
+}
+
 void TProgramBlock::Report(const QString& text) const
 {
     ReportStart(text, m_app.get());
@@ -345,4 +357,6 @@ void TProgramBlock::Shutdown()
         m_initialized.back().final();
         m_initialized.pop_back();
     }
+    m_loopRunning = false;
+    m_end.reset();
 }

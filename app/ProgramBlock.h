@@ -12,6 +12,7 @@
 // so that tests run the whole sequence headless with fakes and read the recorded order in StartupTrace().
 #include "CompositionRoot.h"
 #include "MainWindow.h"
+#include "ProgramEnd.h"
 #include "Splash.h"
 #include "framework/cCustomKyxAppl.h"
 
@@ -91,6 +92,8 @@ private:
     ISessionAdmin* SessionAdmin() const;
     bool LogIn();
     bool DailyRunIfDue();
+    // An end asked while the program started (told to the log): the event loop does not run.
+    bool EndAskedAtStart();
     // Tells the log (and the application's error log once it started) why the start went no further.
     void Report(const QString& text) const;
     void Shutdown();
@@ -104,6 +107,9 @@ private:
     std::unique_ptr<TCompositionRoot> m_root;
     std::unique_ptr<TSplashDialog> m_splash;
     std::unique_ptr<TfrmParent> m_main;
+    // An end asked from outside (SIGTERM, SIGINT, SIGHUP), from the start until the teardown is over.
+    std::unique_ptr<TProgramEnd> m_end;
+    bool m_loopRunning = false;
     QString m_title;
     bool m_splashShown = false;
     int m_exitCode = kExitOk;

@@ -17,9 +17,16 @@ QString Create(const QString& date)
     return QStringLiteral("Are you sure you want to CREATE \ra posting entry for %1 ?").arg(date);
 }
 
-// A day the DMS holds already is named with its status before the question.
-QString WithStatus(const QString& date, const QString& status, const QString& question)
+// A day the DMS holds already is named with its status before the question, a day whose posting was cut short
+// with what the run does about it.
+QString WithStatus(const QString& date, const QString& status, const QString& reference, const QString& question)
 {
+    if (IsInterruptedPostingStatus(status))
+        return PostingCutShortText(date, reference) +
+               (reference.isEmpty() ? QStringLiteral("\rLook on the DMS first.\r")
+                                    : QStringLiteral("\rThe DMS is asked what that entry holds before anything is "
+                                                     "sent.\r")) +
+               question;
     if (!IsCompletedPostingStatus(status))
         return question;
     return QStringLiteral("The accounting of %1 was posted already (%2).\r").arg(date, status) + question;
@@ -29,6 +36,38 @@ qsizetype PostedCount(const QList<TAIPostStatusRow>& rows)
 {
     return std::count_if(rows.begin(), rows.end(),
                          [](const TAIPostStatusRow& r) { return IsCompletedPostingStatus(r.Status); });
+}
+
+// A posting cut short before the DMS named its entry: the run cannot ask the DMS about it.
+bool CutShortUnnamed(const QString& status, const QString& reference)
+{
+    return IsInterruptedPostingStatus(status) && reference.isEmpty();
+}
+
+QString CompletedDeleteWarning(const QList<TAIPostStatusRow>& rows)
+{
+    const auto posted = PostedCount(rows);
+    if (posted == 0)
+        return {};
+    if (rows.size() == 1)
+        return QStringLiteral("The accounting of %1 is in the DMS already (%2): without its row this work station "
+                              "no longer warns before the day is posted again.\r")
+            .arg(rows.first().VoucherDate, rows.first().Status);
+    return QStringLiteral("%1 of the selected days %2 in the DMS already: without their rows this work station no "
+                          "longer warns before they are posted again.\r")
+        .arg(posted)
+        .arg(posted == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+}
+
+QString InterruptedDeleteWarning(const QList<TAIPostStatusRow>& rows)
+{
+    QString warning;
+    for (const TAIPostStatusRow& r : rows)
+        if (IsInterruptedPostingStatus(r.Status))
+            warning += PostingCutShortText(r.VoucherDate, r.Reference) +
+                       QStringLiteral(" Without its row this work station posts the day again without asking the DMS "
+                                      "about it.\r");
+    return warning;
 }
 } // namespace
 
@@ -70,11 +109,21 @@ QString TAIAccountingList::PostingOption() const
 
 QString TAIAccountingList::StatusOf(const QString& voucherDate) const
 {
+    return DayValue(voucherDate, "Status");
+}
+
+QString TAIAccountingList::ReferenceOf(const QString& voucherDate) const
+{
+    return DayValue(voucherDate, "Reference");
+}
+
+QString TAIAccountingList::DayValue(const QString& voucherDate, const char* column) const
+{
     if (voucherDate.isEmpty() || !m_data.TableExists(TdmdAI::AIPostStatus))
         return {};
     return m_data.Session()
-        .SelectValue(QStringLiteral("select Status from AIPostStatus where VoucherDate = ?"), {voucherDate},
-                     m_data.Database())
+        .SelectValue(QStringLiteral("select %1 from AIPostStatus where VoucherDate = ?").arg(QLatin1String(column)),
+                     {voucherDate}, m_data.Database())
         .toString();
 }
 
@@ -87,9 +136,10 @@ int TAIAccountingList::DeleteRows(const QStringList& voucherSeqDates)
     return deleted;
 }
 
-QString TAIAccountingList::NewQuestion(const QString& date, const QString& postingOption, const QString& status)
+QString TAIAccountingList::NewQuestion(const QString& date, const QString& postingOption, const QString& status,
+                                       const QString& reference)
 {
-    return WithStatus(date, status, postingOption == QLatin1String("V") ? Validate(date) : Create(date));
+    return WithStatus(date, status, reference, postingOption == QLatin1String("V") ? Validate(date) : Create(date));
 }
 
 QString TAIAccountingList::TransmitQuestion(const TAIPostStatusRow& row, const QString& postingOption)
@@ -101,12 +151,17 @@ QString TAIAccountingList::TransmitQuestion(const TAIPostStatusRow& row, const Q
         question = QStringLiteral("Are you sure you want to POST\rReference %1 to the DMS ?").arg(row.Reference);
     else
         question = Create(row.VoucherDate);
-    return WithStatus(row.VoucherDate, row.Status, question);
+    return WithStatus(row.VoucherDate, row.Status, row.Reference, question);
 }
 
-TMsgDlgBtn TAIAccountingList::QuestionDefault(const QString& status)
+TMsgDlgBtn TAIAccountingList::QuestionDefault(const QString& status, const QString& reference)
 {
-    return IsCompletedPostingStatus(status) ? mbNo : mbYes;
+    return IsCompletedPostingStatus(status) || CutShortUnnamed(status, reference) ? mbNo : mbYes;
+}
+
+bool TAIAccountingList::RepostConfirmed(const QString& status, const QString& reference)
+{
+    return IsCompletedPostingStatus(status) || CutShortUnnamed(status, reference);
 }
 
 QString TAIAccountingList::DeleteQuestion(const QString& reference, int selectedCount)
@@ -119,22 +174,16 @@ QString TAIAccountingList::DeleteQuestion(const QString& reference, int selected
 
 QString TAIAccountingList::PostedDeleteWarning(const QList<TAIPostStatusRow>& rows)
 {
-    const auto posted = PostedCount(rows);
-    if (posted == 0)
-        return {};
-    if (rows.size() == 1)
-        return QStringLiteral("The accounting of %1 is in the DMS already (%2): without its row this work station "
-                              "no longer warns before the day is posted again.\r")
-            .arg(rows.first().VoucherDate, rows.first().Status);
-    return QStringLiteral("%1 of the selected days %2 in the DMS already: without their rows this work station no "
-                          "longer warns before they are posted again.\r")
-        .arg(posted)
-        .arg(posted == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+    return CompletedDeleteWarning(rows) + InterruptedDeleteWarning(rows);
 }
 
 TMsgDlgBtn TAIAccountingList::DeleteDefault(const QList<TAIPostStatusRow>& rows)
 {
-    return PostedCount(rows) > 0 ? mbNo : mbYes;
+    // A day the DMS holds, whole or cut short, is one whose row alone keeps it from being posted again.
+    const bool held = PostedCount(rows) > 0 ||
+                      std::any_of(rows.begin(), rows.end(),
+                                  [](const TAIPostStatusRow& r) { return IsInterruptedPostingStatus(r.Status); });
+    return held ? mbNo : mbYes;
 }
 
 QStringList TAIAccountingList::VoucherDates(const QString& currentDate, const QStringList& selectedDates)

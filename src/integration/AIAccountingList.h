@@ -6,7 +6,9 @@
 // The questions follow the company's own interface: an ADP company's posting option from its ADP row (read only
 // when that table is there, never made for the asking), an R&R company always saves ("S"), as its run does. A
 // day whose row already shows a completed posting says so, with that status, before the question, because
-// posting it again puts its amounts into the DMS's books twice.
+// posting it again puts its amounts into the DMS's books twice. So does a day whose posting was cut short (the
+// program was ended before its end was recorded): with the journal entry the DMS had opened, which the run asks
+// the DMS about before it sends anything, or without one, when the clerk must look on the DMS first.
 #include "integration/udmdAI.h"
 #include "platform/ui/MsgDlgTypes.h"
 
@@ -33,21 +35,29 @@ public:
     QString PostingOption() const;
     // The Status of the day's row; empty when the day has none.
     QString StatusOf(const QString& voucherDate) const;
+    // The Reference of the day's row (the journal entry of an ADP posting); empty when the day has none.
+    QString ReferenceOf(const QString& voucherDate) const;
     // Removes the rows of those keys from this workstation only; the number removed.
     int DeleteRows(const QStringList& voucherSeqDates);
 
-    // The question before posting a new day (date "mm/dd/yyyy"); status: the day's current status, if any.
-    static QString NewQuestion(const QString& date, const QString& postingOption, const QString& status);
+    // The question before posting a new day (date "mm/dd/yyyy"); status and reference: the day's current row's,
+    // if any.
+    static QString NewQuestion(const QString& date, const QString& postingOption, const QString& status,
+                               const QString& reference = {});
     // The question before transmitting a listed day again.
     static QString TransmitQuestion(const TAIPostStatusRow& row, const QString& postingOption);
     // The answer Enter gives to the New or Transmit question of a day of that status: No for a day the DMS holds
-    // already (a second posting puts its amounts into the books twice), else Yes.
-    static TMsgDlgBtn QuestionDefault(const QString& status);
+    // already (a second posting puts its amounts into the books twice) and for a day whose posting was cut short
+    // before the DMS named its entry (the DMS may hold one the run cannot ask about), else Yes.
+    static TMsgDlgBtn QuestionDefault(const QString& status, const QString& reference = {});
+    // Whether the clerk's Yes to that question is the run's leave to post a day that may be in the DMS already,
+    // so that the run does not ask again.
+    static bool RepostConfirmed(const QString& status, const QString& reference);
     // The question before deleting: the current row's reference for one, the count for several.
     static QString DeleteQuestion(const QString& reference, int selectedCount);
-    // What goes before that question when rows to delete hold a completed posting: the status row is this
-    // workstation's only note that the DMS holds the day, and without it nothing warns before the day is posted
-    // again. Empty when none of them was posted.
+    // What goes before that question when rows to delete hold a completed posting or one cut short: the status
+    // row is this workstation's only note that the DMS holds (or may hold) the day, and without it nothing warns
+    // before the day is posted again. Empty when none of them was posted or cut short.
     static QString PostedDeleteWarning(const QList<TAIPostStatusRow>& rows);
     // The answer Enter gives to the Delete question: No when a row to delete holds a completed posting (the warning
     // above says what its removal costs), else Yes.
@@ -59,5 +69,7 @@ public:
     static QString NothingToDisplay();
 
 private:
+    QString DayValue(const QString& voucherDate, const char* column) const;
+
     TdmdAI& m_data;
 };

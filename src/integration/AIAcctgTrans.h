@@ -95,7 +95,8 @@ public:
     bool bForceResync = false;
     bool bIsOvernight = false;
     QString CompleteDate; // "MM/dd/yyyy", the day to post
-    // The clerk was told the day is posted already and chose to post it again (the accounting list asks).
+    // The clerk was told the day is posted already, or that its posting was cut short before the DMS named its
+    // entry, and chose to post it again (the accounting list asks).
     bool bRepostConfirmed = false;
 
     // Working state of a run, read when the status row is written.
@@ -112,6 +113,19 @@ public:
     bool DoAICommTransactions();
     // After a posting job: did the day end posted on the DMS (now or by an earlier run)?
     bool Posted() const { return m_posted; }
+
+    // ---- a posting cut short
+    // A posting records that it is under way, committed at once, before its header goes (no entry yet) and again
+    // when the DMS names the entry it opened; its end replaces that record. A run that finds the day still marked
+    // so never posts it blindly: the ADP conversation asks the DMS what the named entry holds, and a day without a
+    // named entry waits for the clerk, who looks on the DMS first.
+    void RecordPostingUnderWay(const QString& date, const QString& transId);
+    // The entry an earlier posting of the day opened and never recorded the end of, until the DMS has said what it
+    // holds of it; empty when there is none.
+    QString InterruptedEntry() const { return m_interrupted.settled ? QString() : m_interrupted.transId; }
+    // The DMS said what it holds of that entry (all of the day, nothing, or no such entry): the run's outcome may
+    // now replace the day's record.
+    void SettleInterruptedEntry() { m_interrupted.settled = true; }
 
     // ---- template exchange
     QStringList GetAITables() const;
@@ -163,7 +177,20 @@ public:
 
 private:
     struct StatusRow; // the values of the row to write
+    // The day's posting that was cut short, as this run found it.
+    struct Interruption {
+        bool found = false;   // the day's row says its posting was interrupted
+        bool settled = false; // the DMS (or the clerk) has since said what became of it
+        QString transId;      // the entry the DMS had opened; empty when it had named none
+    };
     void WriteStatusRow(const QString& date, bool deleteRec, const StatusRow& row);
+    // True (logged) when the day's row keeps an interrupted posting this run has not settled.
+    bool KeepsInterruptedRow(const QString& date, const StatusRow& row) const;
+    // Whether the posting of the day goes on past a day posted already (asked when attended) and a day whose
+    // posting was cut short (see TakeUpInterruption).
+    bool MayPostAgain(const QString& date, bool overnight);
+    bool TakeUpInterruption(const QString& date, bool overnight);
+    QString DayValue(const QString& date, const char* column) const;
     static void AddStatusRowExtras(const StatusRow& row, QStringList& names, QVariantList& values);
     bool RefillTable(const QString& table, const QString& tag, const QString& firstLine);
     void InsertRefillRow(const QString& table, const kyx::db::FieldDefList& columns, const QStringList& elements);
@@ -178,7 +205,13 @@ private:
     TDmsConversationPending m_pending;
     bool m_ran = false;
     bool m_posted = false;
+    Interruption m_interrupted;
 };
 
 // The statuses of a day the DMS holds (a later failed attempt never replaces such a row).
 bool IsCompletedPostingStatus(const QString& status);
+// The status of a day whose posting began and whose end was never recorded: the program was ended meanwhile.
+QString PostingInterruptedStatus();
+bool IsInterruptedPostingStatus(const QString& status);
+// What the clerk is told of such a day: the journal entry the DMS had opened (empty: it had named none yet).
+QString PostingCutShortText(const QString& date, const QString& journalEntry);

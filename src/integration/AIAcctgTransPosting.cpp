@@ -9,6 +9,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/SafeFile.h"
 #include "platform/ui/DialogService.h"
+#include "platform/wait/EndHold.h"
 #include "processing/host/PeerMessages.h"
 
 #include <QFile>
@@ -41,6 +42,27 @@ QString XmlContentText(const QString& raw)
 bool IsCompletedPostingStatus(const QString& status)
 {
     return status.startsWith(QLatin1String("Posted to"));
+}
+
+QString PostingInterruptedStatus()
+{
+    return QStringLiteral("Posting interrupted");
+}
+
+bool IsInterruptedPostingStatus(const QString& status)
+{
+    return status == PostingInterruptedStatus();
+}
+
+QString PostingCutShortText(const QString& date, const QString& journalEntry)
+{
+    if (journalEntry.isEmpty())
+        return QStringLiteral("The posting of %1 was cut short before the DMS named its journal entry: the DMS may "
+                              "hold an entry of that day.")
+            .arg(date);
+    return QStringLiteral("The posting of %1 was cut short after the DMS opened Journal Entry %2: the DMS may hold "
+                          "that entry.")
+        .arg(date, journalEntry);
 }
 
 QString TAIAcctgTrans::ExtractStr(const QString& s, int n, QChar delim)
@@ -81,18 +103,69 @@ QStringList TAIAcctgTrans::DocumentFiles()
     return files;
 }
 
-bool TAIAcctgTrans::AlreadyPosted(const QString& date, QString* status) const
+QString TAIAcctgTrans::DayValue(const QString& date, const char* column) const
 {
     if (!Data().TableExists(TdmdAI::AIPostStatus))
-        return false;
-    const QString found = Data()
-                              .Session()
-                              .SelectValue(QStringLiteral("select Status from AIPostStatus where VoucherDate = ?"),
-                                           {date}, Data().Database())
-                              .toString();
+        return {};
+    return Data()
+        .Session()
+        .SelectValue(QStringLiteral("select %1 from AIPostStatus where VoucherDate = ?").arg(QLatin1String(column)),
+                     {date}, Data().Database())
+        .toString();
+}
+
+bool TAIAcctgTrans::AlreadyPosted(const QString& date, QString* status) const
+{
+    const QString found = DayValue(date, "Status");
     if (status)
         *status = found;
     return IsCompletedPostingStatus(found);
+}
+
+bool TAIAcctgTrans::MayPostAgain(const QString& date, bool overnight)
+{
+    QString earlier;
+    if (!AlreadyPosted(date, &earlier))
+        return TakeUpInterruption(date, overnight);
+    // Posting a day twice would put its amounts twice into the DMS's books.
+    if (overnight) {
+        LogDaily(QStringLiteral("Accounting for %1 was posted already (%2); not posted again").arg(date, earlier));
+        m_posted = true;
+        return false;
+    }
+    return bRepostConfirmed ||
+           MessageDlg(
+               QStringLiteral("The accounting of %1 was posted already (%2).\rPost it again?").arg(date, earlier),
+               mtConfirmation, mbYesNo, 0, mbNo) == mrYes;
+}
+
+bool TAIAcctgTrans::TakeUpInterruption(const QString& date, bool overnight)
+{
+    m_interrupted = {};
+    if (!IsInterruptedPostingStatus(DayValue(date, "Status")))
+        return true;
+    m_interrupted.found = true;
+    m_interrupted.transId = DayValue(date, "TransactionID");
+    const QString je = ExtractStr(m_interrupted.transId, 3, QLatin1Char('*'));
+    if (!je.isEmpty() && GetDMSInterfaceCode() == QLatin1String("ADP")) {
+        LogDaily(QStringLiteral("Accounting for %1: its posting was cut short after the DMS opened Journal Entry %2; "
+                                "the DMS is asked what that entry holds")
+                     .arg(date, je));
+        return true;
+    }
+    // Nobody can ask the DMS about an entry it never named: a clerk looks there first.
+    const QString cutShort = PostingCutShortText(date, je);
+    if (overnight) {
+        LogError(QStringLiteral("Accounting Interface ") + cutShort +
+                 QStringLiteral(" It is not posted again until a clerk has looked on the DMS and posts it from the "
+                                "Accounting List."));
+        return false;
+    }
+    if (!bRepostConfirmed && MessageDlg(cutShort + QStringLiteral("\rLook on the DMS first.\rPost it again?"),
+                                        mtConfirmation, mbYesNo, 0, mbNo) != mrYes)
+        return false;
+    SettleInterruptedEntry();
+    return true;
 }
 
 namespace
@@ -139,24 +212,13 @@ QString PostingFailureMessage(int result, const QString& error, const QString& p
 
 void TAIAcctgTrans::PostAITrans(bool forceResync, const QString& completeDate, bool overnight)
 {
+    // An end of the program asked meanwhile waits until the day's outcome is recorded.
+    const kyx::TEndHold underWay;
     bIsOvernight = overnight;
     CompleteDate = completeDate;
     m_posted = false;
-    QString earlier;
-    if (AlreadyPosted(completeDate, &earlier)) {
-        // Posting a day twice would put its amounts twice into the DMS's books.
-        if (overnight) {
-            LogDaily(QStringLiteral("Accounting for %1 was posted already (%2); not posted again")
-                         .arg(completeDate, earlier));
-            m_posted = true;
-            return;
-        }
-        if (!bRepostConfirmed &&
-            MessageDlg(QStringLiteral("The accounting of %1 was posted already (%2).\rPost it again?")
-                           .arg(completeDate, earlier),
-                       mtConfirmation, mbYesNo, 0, mbNo) != mrYes)
-            return;
-    }
+    if (!MayPostAgain(completeDate, overnight))
+        return;
     std::tie(PostingOption, PostingOptionMsg) = PostingOptionOf(Data());
     bValidationOnly = PostingOption == QLatin1String("V");
     SetTitle(QStringLiteral("Posting Template:"));

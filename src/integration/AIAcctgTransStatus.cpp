@@ -165,6 +165,8 @@ void TAIAcctgTrans::WriteStatusRow(const QString& date, bool deleteRec, const St
                      .arg(date, row.Status.isEmpty() ? row.ErrorMessage : row.Status, earlier));
         return;
     }
+    if (KeepsInterruptedRow(date, row))
+        return;
     kyx::db::Transaction work(session, TdmdAI::AIPostStatus);
     session.ExecSQL(QStringLiteral("delete from AIPostStatus where VoucherDate = ?"), {date}, data.Database());
     if (deleteRec) {
@@ -182,6 +184,39 @@ void TAIAcctgTrans::WriteStatusRow(const QString& date, bool deleteRec, const St
     AddStatusRowExtras(row, columns.names, columns.values);
     InsertPostStatusRow(session, columns, data.Database());
     work.Commit();
+}
+
+bool TAIAcctgTrans::KeepsInterruptedRow(const QString& date, const StatusRow& row) const
+{
+    if (!m_interrupted.found || m_interrupted.settled || !IsInterruptedPostingStatus(DayValue(date, "Status")))
+        return false;
+    // Until the DMS has said what became of the entry, the day's row is the only note that it may hold it.
+    LogDaily(QStringLiteral("Accounting Interface: %1 stays marked as interrupted (this attempt: %2)")
+                 .arg(date, row.Status.isEmpty() ? row.ErrorMessage : row.Status));
+    return true;
+}
+
+void TAIAcctgTrans::RecordPostingUnderWay(const QString& date, const QString& transId)
+{
+    // A validation puts nothing into the books; a day the DMS holds keeps its record while it is posted again.
+    if (bValidationOnly || date.isEmpty() || AlreadyPosted(date, nullptr))
+        return;
+    StatusRow row;
+    row.WriteSourceAndReference = row.WriteTransactionID = true;
+    row.SourceCo = ExtractStr(transId, 1, QLatin1Char('*'));
+    row.Reference = ExtractStr(transId, 3, QLatin1Char('*'));
+    row.TransactionID = transId;
+    row.ErrorCount = QStringLiteral("0");
+    row.Status = PostingInterruptedStatus();
+    // What the row says once the program was ended before the posting's end was recorded.
+    row.ErrorMessage =
+        transId.isEmpty()
+            ? QStringLiteral("The posting was cut short before the DMS named its journal entry: look on the DMS for "
+                             "an entry of this day before posting it again.")
+            : QStringLiteral("The posting was cut short after the DMS opened Journal Entry %1; the next posting asks "
+                             "the DMS what that entry holds before it sends anything.")
+                  .arg(row.Reference);
+    WriteStatusRow(date, false, row);
 }
 
 // The columns only some dealer systems' rows carry.

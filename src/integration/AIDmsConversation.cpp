@@ -257,8 +257,10 @@ void TDmsConversation::ADPPostJournalEntry(TAIAcctgTrans& run, const QString& da
         PostingHostUnreachable(run, at.host, date);
     } else {
         QString transId, errorMessage;
-        if (SendHeader(run, transId, errorMessage))
-            SendJournalDetail(run, transId, errorMessage);
+        if (const QString open = run.InterruptedEntry(); !open.isEmpty())
+            ResumeJournalEntry(run, open, transId, errorMessage);
+        else
+            PostJournalEntry(run, date, transId, errorMessage);
         CloseSocket();
         run.UpdateAdpPostingStatus(date, transId, errorMessage, false);
     }
@@ -285,10 +287,19 @@ bool TDmsConversation::SendHeaderRequest(TAIAcctgTrans& run, QString& errorMessa
     return true;
 }
 
-bool TDmsConversation::SendHeader(TAIAcctgTrans& run, QString& transId, QString& errorMessage)
+void TDmsConversation::PostJournalEntry(TAIAcctgTrans& run, const QString& date, QString& transId,
+                                        QString& errorMessage)
+{
+    if (SendHeader(run, date, transId, errorMessage))
+        SendJournalDetail(run, transId, errorMessage);
+}
+
+bool TDmsConversation::SendHeader(TAIAcctgTrans& run, const QString& date, QString& transId, QString& errorMessage)
 {
     Status(run, QStringLiteral("Sending Journal Entry Header"));
     transId.clear();
+    // From here on the DMS may open an entry: a run cut short must not leave the day to be posted blindly.
+    run.RecordPostingUnderWay(date, QString());
     if (!SendHeaderRequest(run, errorMessage))
         return false;
     const TAITagList& v = run.TagList;
@@ -306,6 +317,7 @@ bool TDmsConversation::SendHeader(TAIAcctgTrans& run, QString& transId, QString&
     if (rtnCode == QLatin1String("0") && errorCode == QLatin1String("0") && errorMessage.isEmpty() &&
         !opened.isEmpty()) {
         transId = opened;
+        run.RecordPostingUnderWay(date, transId);
         return true;
     }
     run.bInvalidGroup = true;
@@ -374,6 +386,75 @@ void TDmsConversation::DetailErrors(TAIAcctgTrans& run, const QString& transId, 
     } else {
         Status(run, QStringLiteral("Journal Entry %1 saved on the DMS with error(s)").arg(je));
     }
+}
+
+TDmsConversation::TEntryHeld TDmsConversation::EntryHeld(const TAITagList& errWipValues)
+{
+    const QString code = errWipValues.Value(QStringLiteral("ErrWIP_RtnCode"));
+    const QString detail = errWipValues.Value(QStringLiteral("ErrWIP_Detail"));
+    if (code == QLatin1String("9"))
+        return TEntryHeld::Unknown;
+    if (code != QLatin1String("0"))
+        return TEntryHeld::Unclear;
+    if (detail == QLatin1String("Y"))
+        return TEntryHeld::Whole;
+    return detail == QLatin1String("N") ? TEntryHeld::Empty : TEntryHeld::Unclear;
+}
+
+TDmsConversation::TEntryHeld TDmsConversation::AskAboutEntry(TAIAcctgTrans& run, const QString& openEntry)
+{
+    const QString request = QStringLiteral("AI_PST_ERROR_Request.xml");
+    run.UpdateXMLValue(QStringLiteral("sTransIDs"), openEntry, request);
+    Status(run, QStringLiteral("Asking the DMS what Journal Entry %1 holds").arg(JournalEntry(openEntry)));
+    QByteArray reply;
+    const bool answered = SendXMLDocument(run, QStringLiteral("AI_PST_ERROR"), reply);
+    // The error list of a detail sent next names that detail's entry in the placeholder's place.
+    run.UpdateXMLValue(openEntry, QStringLiteral("sTransIDs"), request);
+    if (!answered || reply.trimmed().isEmpty() || !run.InitXMLScanner(reply, QStringLiteral("ErrWIP_")))
+        return TEntryHeld::Unclear;
+    return EntryHeld(run.TagList);
+}
+
+void TDmsConversation::ResumeJournalEntry(TAIAcctgTrans& run, const QString& openEntry, QString& transId,
+                                          QString& errorMessage)
+{
+    const QString je = JournalEntry(openEntry);
+    const TEntryHeld held = AskAboutEntry(run, openEntry);
+    transId = openEntry;
+    if (held == TEntryHeld::Whole) {
+        run.SettleInterruptedEntry();
+        // The day's amounts are those the entry holds.
+        for (const char* amount : {"CreditAmt", "DebitAmt"})
+            run.TagList.Set(QStringLiteral("TransWIP_") + QLatin1String(amount),
+                            run.TagList.Value(QStringLiteral("ErrWIP_") + QLatin1String(amount)));
+        Status(run, QStringLiteral("Journal Entry %1 holds the day on the DMS").arg(je));
+        run.LogDaily(QStringLiteral("Accounting Interface: Journal Entry %1 of the posting cut short holds the day on "
+                                    "the DMS; recorded as posted")
+                         .arg(je));
+    } else if (held == TEntryHeld::Empty) {
+        run.SettleInterruptedEntry();
+        run.LogDaily(QStringLiteral("Accounting Interface: Journal Entry %1 of the posting cut short holds nothing; "
+                                    "the day's detail is sent to it")
+                         .arg(je));
+        SendJournalDetail(run, openEntry, errorMessage);
+    } else {
+        EntryNotSettled(run, openEntry, held, errorMessage);
+    }
+}
+
+void TDmsConversation::EntryNotSettled(TAIAcctgTrans& run, const QString& openEntry, TEntryHeld held,
+                                       QString& errorMessage)
+{
+    const QString said = held == TEntryHeld::Unknown
+                             ? QStringLiteral("the DMS does not hold it: it may have been removed or posted on there")
+                             : QStringLiteral("the DMS did not say what it holds of it");
+    errorMessage = QStringLiteral("Journal Entry %1 (%2) was opened by a posting of %3 that was cut short, and %4. "
+                                  "Nothing was sent. Look the entry up on the DMS; to post the day anew, delete its "
+                                  "row from the Accounting List and post it again.")
+                       .arg(JournalEntry(openEntry), openEntry, run.CompleteDate, said);
+    Status(run, QStringLiteral("Journal Entry %1: the posting cut short is not settled").arg(JournalEntry(openEntry)));
+    run.ErrorBox(errorMessage);
+    run.LogError(QStringLiteral("Accounting Interface ") + errorMessage);
 }
 
 void TDmsConversation::GetPostingErrors(TAIAcctgTrans& run, const QString& transId)

@@ -12,6 +12,10 @@
 // Money is at stake, so a run never records a failure as a posting: an entry the DMS opened but that did not
 // receive its detail, or that could not be removed when it had to be, is recorded as such and named to the
 // clerk (and in the error log) so that it can be dealt with on the DMS.
+//
+// A posting records the entry the DMS opened as soon as the DMS names it (see TAIAcctgTrans). When the day's
+// earlier posting was cut short after that, the next run sends no header: it asks the DMS about that entry with
+// the error-list document and goes by what the DMS says it holds (see ResumeJournalEntry).
 #include "integration/AIAcctgTrans.h"
 
 #include <QByteArray>
@@ -64,6 +68,16 @@ public:
 
     // Reads the error list on the open connection (values under "ErrWIP_").
     void GetPostingErrors(TAIAcctgTrans& run, const QString& transId);
+    // What the DMS says it holds of an entry, from its answer to the error-list document: RtnCode 0 with Detail
+    // "Y" (the entry took the day's detail) or "N" (it holds nothing yet), RtnCode 9 (no such entry), anything
+    // else unclear.
+    enum class TEntryHeld { Whole, Empty, Unknown, Unclear };
+    static TEntryHeld EntryHeld(const TAITagList& errWipValues);
+    // The road of a day whose earlier posting was cut short after the DMS opened openEntry, on the open
+    // connection: an entry that holds the day is recorded as posted, an empty one is sent the day's detail;
+    // for an entry the DMS does not hold, or an answer that says nothing clear, nothing is sent and the clerk
+    // is told (the day stays marked as interrupted). transId: the entry the day's row then names.
+    void ResumeJournalEntry(TAIAcctgTrans& run, const QString& openEntry, QString& transId, QString& errorMessage);
     // Removes an opened entry on a fresh connection. True only when the DMS answered the removal without an
     // error code; otherwise the run records "Removal failed" and the clerk is told which entry is still open.
     bool ADPRemoveJournalEntry(TAIAcctgTrans& run, const QString& transId, bool overnight);
@@ -89,7 +103,12 @@ private:
     bool AuthenticateUser(TAIAcctgTrans& run, QString& errorText, QString& userName);
     void PostingHostUnreachable(TAIAcctgTrans& run, const QString& host, const QString& date);
     void SendJournalDetail(TAIAcctgTrans& run, const QString& transId, QString& errorMessage);
-    bool SendHeader(TAIAcctgTrans& run, QString& transId, QString& errorMessage);
+    // The header and, once the DMS opened the entry, the detail; each step recorded as it happens.
+    void PostJournalEntry(TAIAcctgTrans& run, const QString& date, QString& transId, QString& errorMessage);
+    bool SendHeader(TAIAcctgTrans& run, const QString& date, QString& transId, QString& errorMessage);
+    // Sends the error-list document for the entry and reads what the DMS holds of it.
+    TEntryHeld AskAboutEntry(TAIAcctgTrans& run, const QString& openEntry);
+    void EntryNotSettled(TAIAcctgTrans& run, const QString& openEntry, TEntryHeld held, QString& errorMessage);
     // The header request sent and its answer read into the run's tags; false (the refusal handled) otherwise.
     bool SendHeaderRequest(TAIAcctgTrans& run, QString& errorMessage);
     void HeaderRefused(TAIAcctgTrans& run, const QString& transId, const QString& reason, QString& errorMessage);

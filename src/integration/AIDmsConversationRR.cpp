@@ -146,6 +146,8 @@ void TDmsConversation::RRPostJournalEntry(TAIAcctgTrans& run, const QString& dat
         run.SetTitle(QStringLiteral("Accounting Interface:"));
         Status(run, QStringLiteral("Connecting to Host DMS IP Address %1").arg(address));
         Status(run, QStringLiteral("Sending Journal Voucher to DMS"));
+        // Once the voucher goes the DMS may hold it: a run cut short must not leave the day to be posted blindly.
+        run.RecordPostingUnderWay(date, QString());
         o = RrSendVoucher(run, m_gateway, requestPath);
     } else {
         o = RrUnreadableRequest(run);

@@ -1,8 +1,9 @@
 // The accounting list's rules: its questions follow the company's own interface, a posted day is named with its
 // status before it is posted again, the voucher dates of a selection, and rows removed by key only.
-#include "integration/AIAccountingList.h"
-
 #include "AcctFixture.h"
+#include "integration/AIAccountingList.h"
+#include "integration/AIAcctgTrans.h"
+#include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,42 @@ TEST(AIAccountingList, RepostingAPostedDayNamesItsStatus)
               posted + QLatin1String(kCreate));
 }
 
+// A day whose posting was cut short is named so before either question: with the entry the DMS opened, which the
+// run asks the DMS about (Enter posts), or without one, when the clerk must look on the DMS first (Enter does not
+// post, and a Yes is the run's leave to post the day anew).
+TEST(AIAccountingList, APostingCutShortIsNamedBeforeItsQuestion)
+{
+    const QString named = QStringLiteral("The posting of 01/10/2026 was cut short after the DMS opened Journal Entry "
+                                         "JE0042: the DMS may hold that entry.\rThe DMS is asked what that entry "
+                                         "holds before anything is sent.\r");
+    const QString unnamed = QStringLiteral("The posting of 01/10/2026 was cut short before the DMS named its journal "
+                                           "entry: the DMS may hold an entry of that day.\rLook on the DMS first.\r");
+    struct Case {
+        const char* reference;
+        QString transmit, newQuestion;
+        TMsgDlgBtn enter;
+        bool leaveToRepost;
+    };
+    const Case cases[] = {
+        {"JE0042", named + QLatin1String(kPost), named + QLatin1String(kCreate), mbYes, false},
+        {"", unnamed + QLatin1String(kCreate), unnamed + QLatin1String(kCreate), mbNo, true},
+    };
+    for (const Case& k : cases) {
+        TAIPostStatusRow row;
+        row.VoucherDate = QStringLiteral("01/10/2026");
+        row.Reference = QLatin1String(k.reference);
+        row.Status = PostingInterruptedStatus();
+        EXPECT_EQ(TAIAccountingList::TransmitQuestion(row, QStringLiteral("S")), k.transmit) << k.reference;
+        EXPECT_EQ(TAIAccountingList::NewQuestion(row.VoucherDate, QStringLiteral("S"), row.Status, row.Reference),
+                  k.newQuestion)
+            << k.reference;
+        EXPECT_EQ(TAIAccountingList::QuestionDefault(row.Status, row.Reference), k.enter) << k.reference;
+        EXPECT_EQ(TAIAccountingList::RepostConfirmed(row.Status, row.Reference), k.leaveToRepost) << k.reference;
+    }
+    EXPECT_TRUE(TAIAccountingList::RepostConfirmed(QStringLiteral("Posted to DMS"), QStringLiteral("JE0042")));
+    EXPECT_FALSE(TAIAccountingList::RepostConfirmed(QStringLiteral("Rejected with Error(s)"), QString()));
+}
+
 TEST(AIAccountingList, VoucherDatesOfTheSelectionElseTheCurrentRow)
 {
     struct Case {
@@ -155,6 +192,15 @@ TEST(AIAccountingList, DeletingAPostedDayWarnsThatARepostIsNoLongerCaught)
         {{row("01/10/2026", "Posted to DMS"), row("01/11/2026", "Failure"), row("01/12/2026", "Posted to G/L")},
          several.arg(2).arg(QStringLiteral("are"))},
         {{row("01/10/2026", "Failure"), row("01/11/2026", "")}, QString()},
+        {{row("01/10/2026", "Posting interrupted")},
+         QStringLiteral("The posting of 01/10/2026 was cut short before the DMS named its journal entry: the DMS may "
+                        "hold an entry of that day. Without its row this work station posts the day again without "
+                        "asking the DMS about it.\r")},
+        {{row("01/10/2026", "Posting interrupted"), row("01/11/2026", "Posted to DMS")},
+         several.arg(1).arg(QStringLiteral("is")) +
+             QStringLiteral("The posting of 01/10/2026 was cut short before the DMS named its journal entry: the DMS "
+                            "may hold an entry of that day. Without its row this work station posts the day again "
+                            "without asking the DMS about it.\r")},
     };
     for (const Case& k : cases)
         EXPECT_EQ(TAIAccountingList::PostedDeleteWarning(k.rows), k.expected) << k.rows.size() << " rows";

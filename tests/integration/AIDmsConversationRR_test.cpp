@@ -35,6 +35,7 @@ struct RrRun : AcctFixture {
     QStringList shown;
     NoHost host;
     QByteArray handed; // the request file as the gateway saw it
+    QString statusWhileSent; // the day's Status while the gateway had the voucher
     std::unique_ptr<TdmdAI> data;
 
     RrRun()
@@ -59,6 +60,7 @@ struct RrRun : AcctFixture {
             QFile in(requestPath);
             if (in.open(QIODevice::ReadOnly))
                 handed = in.readAll();
+            statusWhileSent = status(QStringLiteral("Status"));
             if (kind == Gateway::Throws)
                 throw std::runtime_error("gateway library fault");
             if (kind == Gateway::ReturnsFalse)
@@ -159,4 +161,14 @@ TEST(RrPosting, AnUnreadableRequestIsRecordedAndNotSent)
     EXPECT_TRUE(f.handed.isEmpty()) << "nothing reached the gateway";
     EXPECT_EQ(f.status(QStringLiteral("Status")), QStringLiteral("Processing Error Encountered"));
     EXPECT_FALSE(f.errors.isEmpty());
+}
+
+// While the DMS may be taking the voucher the day's row says its posting is under way, so that a program ended then
+// leaves the day marked as cut short instead of to be posted again; the DMS's answer replaces the mark.
+TEST(RrPosting, TheDayIsMarkedWhileTheGatewayHasTheVoucher)
+{
+    RrRun f;
+    f.post(Gateway::Answers, "<rr><Status>Success</Status></rr>", true);
+    EXPECT_EQ(f.statusWhileSent, PostingInterruptedStatus());
+    EXPECT_EQ(f.status(QStringLiteral("Status")), QStringLiteral("Posted to DMS"));
 }

@@ -6,6 +6,7 @@
 #include "DmsPeer.h"
 #include "hostsim/HostSimProcess.h"
 #include "platform/ui/DialogService.h"
+#include "support/QStringPrinter.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -93,6 +94,16 @@ struct Conversation : AcctFixture {
     }
     int rows() { return scalar(QStringLiteral("select count(*) from AIPostStatus")).toInt(); }
 };
+
+// A case's name as a test's name: its words joined by "_".
+template <class Case> std::string CaseName(const ::testing::TestParamInfo<Case>& suiteCase)
+{
+    std::string name = suiteCase.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+}
 
 bool Holds(const QList<QByteArray>& requests, int at, const QByteArray& text)
 {
@@ -193,14 +204,7 @@ TEST_P(AdpPosting, WhatTheDmsReceivesAndTheDaysRow)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, AdpPosting, ::testing::ValuesIn(PostCases()),
-                         [](const ::testing::TestParamInfo<PostCase>& suiteCase) {
-                             std::string name = suiteCase.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Roads, AdpPosting, ::testing::ValuesIn(PostCases()), CaseName<PostCase>);
 
 // Money: a posting the DMS holds is never overwritten by a later failure, and a failure is never a posting.
 TEST(AdpPostingRecord, AFailedConnectionRecordsAFailureButKeepsACompletedDay)
@@ -303,4 +307,170 @@ TEST(AdpPostingHostSim, ThePeersErrorsAreTheDaysMessage)
               QStringLiteral("LINE 2 HAS NO AMOUNT\r\rLINE 3 HAS NO AMOUNT"));
     EXPECT_EQ(f.status(QStringLiteral("Reference")), QStringLiteral("JE1001"));
     EXPECT_TRUE(f.shown.isEmpty()) << f.shown.join(QLatin1Char('|')).toStdString();
+}
+
+namespace
+{
+// The host's part of a posting run: the templates taken, the day's documents written as the fixture writes them.
+struct DocumentHost : IAcctHost {
+    int SendAcctTable(const QString&, const QString&, const QString&, QString&) override { return 0; }
+    int GetAcctTable(const QString&, const QString&, const QString&, QString&) override { return 1; }
+    int GeneratePosting(const QString&, const QString&, const QString&, const QStringList& paths, QString&) override
+    {
+        const QByteArray head = "<?xml version=\"1.0\"?>\n";
+        const QList<QByteArray> documents = {
+            "<ValidUser><UserID>CLERK</UserID></ValidUser>",      "<StartWIP Company=\"DEMO01\"/>",
+            "<TransWIP TransID=\"sTransIDs\"><Line/></TransWIP>", "",
+            "<PostWIP TransID=\"sTransIDs\" Action=\"Remove\"/>", "<ErrWIP TransID=\"sTransIDs\"/>"};
+        for (int i = 0; i < paths.size() && i < documents.size(); ++i) {
+            QFile file(paths.at(i));
+            if (!file.open(QIODevice::WriteOnly))
+                return 1;
+            file.write(head + documents.at(i));
+        }
+        return 0;
+    }
+};
+
+const QByteArray kUserOk = "<ValidUser><ErrorText/><UserName>CLERK</UserName></ValidUser>";
+
+// A posting run of the day over the fixture's company, whose day's row is given first.
+struct RunOfADay : Conversation {
+    DocumentHost documents;
+    std::unique_ptr<TAIAcctgTrans> posting;
+
+    RunOfADay(quint16 port, bool overnight, const QString& status, const QString& transId)
+        : Conversation(port, overnight)
+    {
+        data->Open(TdmdAI::AIPostStatus);
+        exec(QStringLiteral("insert into AIPostStatus (VoucherSeqDate, VoucherDate, Status, TransactionID, Reference) "
+                            "values ('20260309', '03/09/2026', ?, ?, ?)"),
+             {status, transId, TAIAcctgTrans::ExtractStr(transId, 3, QLatin1Char('*'))});
+        TAIRunContext context = run->Context();
+        context.Host = &documents;
+        context.Dms = &dms;
+        posting = std::make_unique<TAIAcctgTrans>(context);
+        posting->AcctInterfaceProcessType = aiPost;
+        posting->bIsOvernight = overnight;
+        posting->CompleteDate = kDateAIDmsConversation;
+        data->Update(TdmdAI::AdpAcctgIntrfc, data->Rows(TdmdAI::AdpAcctgIntrfc).first().RowId,
+                     {{QStringLiteral("Enabled"), true},
+                      {QStringLiteral("UserID"), QStringLiteral("CLERK")},
+                      {QStringLiteral("LoginPassword"), QStringLiteral("pa55word")},
+                      {QStringLiteral("GroupName"), QStringLiteral("GL")}});
+    }
+};
+
+struct ResumeCase {
+    const char* name;
+    QList<PeerConnection> script; // after the user check's connection
+    QString status, messagePart, transactionId, debit;
+    QList<QByteArray> mustReceive; // on the posting's connection
+};
+
+QList<ResumeCase> ResumeCases()
+{
+    const QByteArray asked = "<ErrWIP TransID=\"SRC*7*JE123\"";
+    const QByteArray detail = "<TransWIP TransID=\"SRC*7*JE123\"><Line/>";
+    const QString open = QStringLiteral("SRC*7*JE123");
+    const QString interrupted = PostingInterruptedStatus();
+    return {
+        {"the entry holds the day",
+         {{"<ErrWIP><RtnCode>0</RtnCode><Detail>Y</Detail><ErrCnt>0</ErrCnt><CreditAmt>-12345</CreditAmt>"
+           "<DebitAmt>12345</DebitAmt></ErrWIP>"}},
+         QStringLiteral("Posted to WIP"),
+         QString(),
+         open,
+         QStringLiteral("123.45"),
+         {asked}},
+        {"the entry holds the day with errors",
+         {{"<ErrWIP><RtnCode>0</RtnCode><Detail>Y</Detail><ErrCnt>1</ErrCnt><CreditAmt>-5</CreditAmt>"
+           "<DebitAmt>5</DebitAmt><ErrMsg>ACCOUNT 4000 CLOSED</ErrMsg></ErrWIP>"}},
+         QStringLiteral("Posted to WIP with Error(s)"),
+         QStringLiteral("ACCOUNT 4000 CLOSED"),
+         open,
+         QStringLiteral("0.05"),
+         {asked}},
+        {"the entry holds nothing",
+         {{"<ErrWIP><RtnCode>0</RtnCode><Detail>N</Detail><ErrCnt>0</ErrCnt></ErrWIP>", kDetailOk}},
+         QStringLiteral("Posted to WIP"),
+         QString(),
+         open,
+         QStringLiteral("123.45"),
+         {asked, detail}},
+        {"the DMS does not hold the entry",
+         {{"<ErrWIP><RtnCode>9</RtnCode><ErrCnt>0</ErrCnt></ErrWIP>"}},
+         interrupted,
+         QStringLiteral("JE123"),
+         open,
+         QString(),
+         {asked}},
+        {"the DMS says nothing clear",
+         {{"<ErrWIP><ErrCnt>0</ErrCnt></ErrWIP>"}},
+         interrupted,
+         QStringLiteral("JE123"),
+         open,
+         QString(),
+         {asked}},
+        {"the DMS does not answer", {{PeerReply()}}, interrupted, QStringLiteral("JE123"), open, QString(), {asked}},
+    };
+}
+} // namespace
+
+class AdpPostingCutShort : public ::testing::TestWithParam<ResumeCase>
+{
+};
+
+// The next run of a day whose posting was cut short after the DMS opened its entry sends no header: it asks the
+// DMS about that entry and records it as posted, completes it, or leaves the day marked and tells why.
+TEST_P(AdpPostingCutShort, TheNextRunAsksTheDmsAboutTheEntry)
+{
+    const ResumeCase& c = GetParam();
+    QList<PeerConnection> script{{kUserOk}};
+    script += c.script;
+    DmsPeer peer(script);
+    RunOfADay f(peer.port(), true, PostingInterruptedStatus(), QStringLiteral("SRC*7*JE123"));
+    f.posting->DoAICommTransactions();
+    const QList<QList<QByteArray>> got = peer.received();
+    ASSERT_EQ(got.size(), 2) << c.name;
+    ASSERT_EQ(got.at(1).size(), c.mustReceive.size()) << c.name;
+    for (int r = 0; r < got.at(1).size(); ++r)
+        EXPECT_TRUE(Holds(got.at(1), r, c.mustReceive.at(r))) << c.name << ": " << got.at(1).at(r).toStdString();
+    EXPECT_EQ(f.rows(), 1) << c.name;
+    EXPECT_EQ(f.status(QStringLiteral("Status")), c.status) << c.name;
+    EXPECT_EQ(f.status(QStringLiteral("TransactionID")), c.transactionId) << c.name;
+    EXPECT_EQ(f.status(QStringLiteral("DebitAmount")), c.debit) << c.name;
+    const QString said = c.status == PostingInterruptedStatus() ? f.errors.join(QLatin1Char('\n'))
+                                                                : f.status(QStringLiteral("ErrorMessage"));
+    EXPECT_TRUE(said.contains(c.messagePart)) << c.name << ": " << said.toStdString();
+    EXPECT_EQ(f.posting->Posted(), c.status.startsWith(QLatin1String("Posted"))) << c.name;
+    EXPECT_TRUE(f.shown.isEmpty()) << c.name << ": " << f.shown.join(QLatin1Char('|')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, AdpPostingCutShort, ::testing::ValuesIn(ResumeCases()), CaseName<ResumeCase>);
+
+// A posting cut short before the DMS named its entry cannot be asked about: the daily pass leaves the day to the
+// clerk, who is told to look on the DMS first and whose No (Enter) posts nothing; a Yes posts the day anew.
+TEST(AdpPostingCutShortUnnamed, TheDayWaitsForTheClerk)
+{
+    {
+        DmsPeer peer({{kUserOk}});
+        RunOfADay f(peer.port(), true, PostingInterruptedStatus(), QString());
+        f.posting->DoAICommTransactions();
+        EXPECT_TRUE(peer.received().isEmpty()) << "the pass reached the DMS";
+        EXPECT_EQ(f.status(QStringLiteral("Status")), PostingInterruptedStatus());
+        EXPECT_TRUE(f.errors.join(QLatin1Char('\n')).contains(QStringLiteral("before the DMS named its journal entry")))
+            << f.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(f.posting->Posted());
+    }
+    for (const int answer : {mrNo, mrYes}) {
+        DmsPeer peer({{kUserOk}, {kHeaderOk, kDetailOk}});
+        RunOfADay f(peer.port(), false, PostingInterruptedStatus(), QString());
+        f.dialogs.QueueAnswer(answer, QStringLiteral("Look on the DMS first."));
+        f.posting->DoAICommTransactions();
+        EXPECT_EQ(f.dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(peer.received().size(), answer == mrYes ? 2 : 0) << answer;
+        EXPECT_EQ(f.status(QStringLiteral("Status")),
+                  answer == mrYes ? QStringLiteral("Posted to WIP") : PostingInterruptedStatus());
+    }
 }

@@ -14,19 +14,14 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 6) {
-        std::fputs("usage: kyx_xml_import_runner <company folder> <reference folder> <import folder> <map file> "
-                   "<style sheet>\n",
-                   stderr);
+    const std::optional<QStringList> args = kyxtest::ChildArguments(
+        5,
+        "usage: kyx_xml_import_runner <company folder> <reference folder> <import folder> <map file> <style sheet>\n");
+    if (!args)
         return 2;
-    }
-    const std::unique_ptr<kyx::db::Session> server = kyxtest::ServerSessionFromEnvironment();
-    kyx::db::Session embedded;
-    kyx::db::Session& session = server ? *server : embedded;
-    session.SetBusyTimeout(10000);
-    session.OpenDatabase(kyx::db::Session::dbCompany, args[1]);
-    session.OpenDatabase(kyx::db::Session::dbTbls, args[2]);
+    kyxtest::ChildCompanySession company(args->at(0));
+    kyx::db::Session& session = company.Get();
+    session.OpenDatabase(kyx::db::Session::dbTbls, args->at(1));
     TCDVEncBase encryptor;
     encryptor.SetKey(QByteArray(32, '\x21'));
     TdmProcess process(&session);
@@ -35,11 +30,11 @@ int main(int argc, char** argv)
     import.tblRegt->SetEncBase(&encryptor);
     TImportSettings settings;
     settings.ImportExtension = QStringLiteral("CSV");
-    settings.ImportDir = args[3];
-    settings.CompanyPath = args[1];
-    settings.TblsPath = args[2];
-    settings.ImportXMLFile = args[4];
-    settings.ImportXSLTFile = args[5];
+    settings.ImportDir = args->at(2);
+    settings.CompanyPath = args->at(0);
+    settings.TblsPath = args->at(1);
+    settings.ImportXMLFile = args->at(3);
+    settings.ImportXSLTFile = args->at(4);
     settings.ActiveCompanyId = 3;
     settings.StateCode = QStringLiteral("PA");
     settings.UserId = QStringLiteral("CLERK1");

@@ -5,8 +5,12 @@
 #include "platform/db/Session.h"
 #include "platform/db/pg/PgEngine.h"
 
+#include <QCoreApplication>
+#include <QStringList>
 #include <QtGlobal>
+#include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace kyxtest
 {
@@ -24,5 +28,33 @@ inline std::unique_ptr<kyx::db::Session> ServerSessionFromEnvironment()
     o.Database = database;
     return std::make_unique<kyx::db::Session>(std::make_unique<kyx::db::PgEngine>(o));
 }
+
+// The arguments a child program was started with (its name left out); nullopt, with the usage said on stderr, when
+// there are not count of them.
+inline std::optional<QStringList> ChildArguments(qsizetype count, const char* usage)
+{
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() == count)
+        return args;
+    std::fputs(usage, stderr);
+    return std::nullopt;
+}
+
+// The company database of a child program, on the server the environment names or else on the embedded files, with
+// a workstation's wait for a lock.
+class ChildCompanySession
+{
+public:
+    explicit ChildCompanySession(const QString& companyFolder)
+    {
+        Get().SetBusyTimeout(10000);
+        Get().OpenDatabase(kyx::db::Session::dbCompany, companyFolder);
+    }
+    kyx::db::Session& Get() { return m_server ? *m_server : m_embedded; }
+
+private:
+    std::unique_ptr<kyx::db::Session> m_server = ServerSessionFromEnvironment();
+    kyx::db::Session m_embedded;
+};
 
 } // namespace kyxtest

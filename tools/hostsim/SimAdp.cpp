@@ -1,6 +1,7 @@
 #include "SimAdp.h"
 
 #include <QRegularExpression>
+#include <QSaveFile>
 
 namespace hostsim
 {
@@ -32,16 +33,23 @@ QByteArray SimAdp::answer(const QByteArray& request)
         return {};
     if (m_fault == QLatin1String("garbage"))
         return "THE SIMULATED DMS HAS NO ANSWER";
+    const QByteArray answered = answerKind(kind, text, transId);
+    writeBooks();
+    return answered;
+}
+
+QByteArray SimAdp::answerKind(const QString& kind, const QString& text, const QString& transId)
+{
     if (kind == QLatin1String("ValidUser"))
         return validUser(text);
     if (kind == QLatin1String("StartWIP"))
-        return startWip();
+        return startWip(text);
     if (kind == QLatin1String("TransWIP"))
         return transWip(text, transId);
     if (kind == QLatin1String("ErrWIP"))
         return errWip(transId);
     if (kind == QLatin1String("PostWIP"))
-        return m_open.remove(transId) ? "<PostWIP><RtnCode>0</RtnCode></PostWIP>" : "<PostWIP><RtnCode>9</RtnCode></PostWIP>";
+        return postWip(transId);
     return "<Error><RtnCode>99</RtnCode></Error>";
 }
 
@@ -55,46 +63,99 @@ QByteArray SimAdp::validUser(const QString& text)
         .toUtf8();
 }
 
-// Opens a journal entry under a new transaction id.
-QByteArray SimAdp::startWip()
+// Opens a journal entry under a new transaction id, for the company and day its header names.
+QByteArray SimAdp::startWip(const QString& text)
 {
     const int number = ++m_next;
     const QString opened = QStringLiteral("SIM*%1*JE%2").arg(number).arg(1000 + number);
-    m_open.insert(opened);
+    Entry entry;
+    entry.company = Attribute(text, QStringLiteral("Company"));
+    entry.date = Attribute(text, QStringLiteral("Date"));
+    m_entries.insert(opened, entry);
+    m_order << opened;
     const char* code = m_fault == QLatin1String("refuseheader") ? "4" : "0";
     return QStringLiteral("<StartWIP RtnCode=\"%1\" ErrorCode=\"0\" TransID=\"%2\"/>")
         .arg(QLatin1String(code), opened)
         .toUtf8();
 }
 
-// The detail of an open entry: its total, and an error for each line without an amount.
+// The detail of an open entry: the entry takes its lines; the answer gives their total, and an error for each
+// line without an amount.
 QByteArray SimAdp::transWip(const QString& text, const QString& transId)
 {
-    if (!m_open.contains(transId))
+    const auto held = m_entries.find(transId);
+    if (held == m_entries.end())
         return "<TransWIP><RtnCode>9</RtnCode></TransWIP>";
     qint64 total = 0;
+    int lines = 0;
     QStringList errors;
     static const QRegularExpression line(QStringLiteral("<Line [^>]*Amount=\"(-?\\d+)\"[^>]*>"));
     for (auto it = line.globalMatch(text); it.hasNext();) {
         const auto m = it.next();
+        ++lines;
         const qint64 amount = m.captured(1).toLongLong();
         if (amount == 0)
             errors << QStringLiteral("LINE %1 HAS NO AMOUNT").arg(Attribute(m.captured(0), QStringLiteral("Control")));
         total += amount;
     }
-    m_errors.insert(transId, errors);
+    held->details += 1;
+    held->lines += lines;
+    held->total += total;
+    held->errors = errors;
     return QStringLiteral("<TransWIP><RtnCode>%1</RtnCode><CreditAmt>-%2</CreditAmt><DebitAmt>%2</DebitAmt></TransWIP>")
         .arg(errors.isEmpty() ? 0 : 1)
         .arg(total)
         .toUtf8();
 }
 
+// What the peer holds of an entry: whether it took a detail, the detail's amounts and its errors.
 QByteArray SimAdp::errWip(const QString& transId) const
 {
-    QString list = QStringLiteral("<ErrWIP><ErrCnt>%1</ErrCnt>").arg(m_errors.value(transId).size());
-    for (const QString& e : m_errors.value(transId))
+    const auto held = m_entries.constFind(transId);
+    if (held == m_entries.cend())
+        return "<ErrWIP><RtnCode>9</RtnCode><ErrCnt>0</ErrCnt></ErrWIP>";
+    QString list = QStringLiteral("<ErrWIP><RtnCode>0</RtnCode><Detail>%1</Detail><ErrCnt>%2</ErrCnt>"
+                                  "<CreditAmt>-%3</CreditAmt><DebitAmt>%3</DebitAmt>")
+                       .arg(held->details > 0 ? QLatin1Char('Y') : QLatin1Char('N'))
+                       .arg(held->errors.size())
+                       .arg(held->total);
+    for (const QString& e : held->errors)
         list += QStringLiteral("<ErrMsg>%1</ErrMsg>").arg(e.toHtmlEscaped());
     return (list + QStringLiteral("</ErrWIP>")).toUtf8();
+}
+
+QByteArray SimAdp::postWip(const QString& transId)
+{
+    if (!m_entries.remove(transId))
+        return "<PostWIP><RtnCode>9</RtnCode></PostWIP>";
+    m_order.removeAll(transId);
+    return "<PostWIP><RtnCode>0</RtnCode></PostWIP>";
+}
+
+QStringList SimAdp::books() const
+{
+    QStringList lines;
+    for (const QString& id : m_order) {
+        const Entry e = m_entries.value(id);
+        lines << QStringLiteral("%1 %2 %3 details=%4 lines=%5 debit=%6")
+                     .arg(id, e.company, e.date)
+                     .arg(e.details)
+                     .arg(e.lines)
+                     .arg(e.total);
+    }
+    return lines;
+}
+
+void SimAdp::writeBooks() const
+{
+    if (m_booksFile.isEmpty())
+        return;
+    QSaveFile file(m_booksFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    for (const QString& line : books())
+        file.write(line.toUtf8() + '\n');
+    file.commit();
 }
 
 } // namespace hostsim

@@ -3,18 +3,21 @@
 // real DMS and not its real document format. Every message is a small XML document ended by ETX (code 3); the
 // peer answers the simulated host's posting documents (see README.md, "ADP accounting peer"):
 //   <ValidUser>  -> <ValidUser><ErrorText/><UserName>USERID</UserName></ValidUser> (ErrorText set for user LOCKED)
-//   <StartWIP>   -> <StartWIP RtnCode="0" ErrorCode="0" TransID="SIM*n*JEn"/> (opens an entry)
+//   <StartWIP>   -> <StartWIP RtnCode="0" ErrorCode="0" TransID="SIM*n*JEn"/> (opens an entry for the header's
+//                   Company and Date)
 //   <TransWIP TransID="..."> with <Line Amount="cents"/> lines -> RtnCode 0 and the amounts, or RtnCode 1 when a
-//                   line's amount is 0 (an error the error list then names)
-//   <ErrWIP TransID="...">  -> <ErrWIP><ErrCnt>n</ErrCnt><ErrMsg>..</ErrMsg>...</ErrWIP>
+//                   line's amount is 0 (an error the error list then names); the entry takes the lines
+//   <ErrWIP TransID="...">  -> what the peer holds of that entry: <ErrWIP><RtnCode>0</RtnCode><Detail>Y|N</Detail>
+//                   <ErrCnt>n</ErrCnt><CreditAmt/><DebitAmt/><ErrMsg>..</ErrMsg>...</ErrWIP>; RtnCode 9 for an
+//                   entry it does not hold
 //   <PostWIP TransID="...">  -> <PostWIP><RtnCode>0</RtnCode></PostWIP> (removes the entry; 9 for an unknown one)
 // Faults for tests: "silent" (never answers), "garbage" (answers text that is no XML), "refuseheader" (opens the
 // entry, then refuses the header with RtnCode 4). Every request is appended to the log file, one line each:
-// the document's element name and its TransID.
+// the document's element name and its TransID. The books file, when there is one, is written whole after every
+// change: one line per entry held.
 #include "SimEtxPeer.h"
 
 #include <QHash>
-#include <QSet>
 #include <QStringList>
 
 namespace hostsim
@@ -27,20 +30,36 @@ public:
     explicit SimAdp(QObject* parent = nullptr) : SimEtxPeer(parent) {}
 
     void setFault(const QString& fault) { m_fault = fault; }
+    void setBooksFile(const QString& path) { m_booksFile = path; }
 
     // The answer to one request (without the ETX); empty: no answer.
     QByteArray answer(const QByteArray& request);
+    // The entries held, one a line: "<TransID> <company> <date> details=<n> lines=<n> debit=<cents>".
+    QStringList books() const;
 
 private:
+    // One journal entry the peer holds.
+    struct Entry {
+        QString company, date; // of the header that opened it
+        int details = 0;       // detail documents taken
+        int lines = 0;
+        qint64 total = 0;   // cents
+        QStringList errors; // of its last detail
+    };
+
     QByteArray reply(const QByteArray& request) override { return answer(request); }
+    QByteArray answerKind(const QString& kind, const QString& text, const QString& transId);
     static QByteArray validUser(const QString& text);
-    QByteArray startWip();
+    QByteArray startWip(const QString& text);
     QByteArray transWip(const QString& text, const QString& transId);
     QByteArray errWip(const QString& transId) const;
+    QByteArray postWip(const QString& transId);
+    void writeBooks() const;
 
-    QHash<QString, QStringList> m_errors; // open entries with the errors of their detail
-    QSet<QString> m_open;
+    QHash<QString, Entry> m_entries;
+    QStringList m_order; // the entries' ids in the order they were opened
     QString m_fault;
+    QString m_booksFile;
     int m_next = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace hostsim
 {
@@ -35,7 +36,11 @@ void SimEtxPeer::read(QTcpSocket* socket)
         const QByteArray request = buffer.left(at);
         buffer.remove(0, at + 1);
         const QByteArray answer = reply(request);
-        if (!answer.isEmpty())
+        if (answer.isEmpty())
+            continue;
+        if (m_replyDelayMs > 0)
+            QTimer::singleShot(m_replyDelayMs, socket, [socket, answer] { socket->write(answer + '\x03'); });
+        else
             socket->write(answer + '\x03');
     }
 }

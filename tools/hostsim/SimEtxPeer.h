@@ -20,6 +20,8 @@ public:
     quint16 port() const { return m_server.serverPort(); }
     QString errorString() const { return m_server.errorString(); }
     void setLogFile(const QString& path) { m_logFile = path; }
+    // Each answer leaves that many milliseconds after its request came (a slow peer); 0: at once.
+    void setReplyDelay(int milliseconds) { m_replyDelayMs = milliseconds; }
 
 protected:
     // The answer to one request (without the ETX); empty: no answer.
@@ -34,6 +36,7 @@ private:
     QTcpServer m_server;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QString m_logFile;
+    int m_replyDelayMs = 0;
 };
 
 } // namespace hostsim

@@ -79,6 +79,8 @@ constexpr OptionRow kOptionRows[] = {
      ""},
     {"adp-fault", "Misbehaviour of the ADP peer: silent, garbage, refuseheader.", "MODE", ""},
     {"adp-log", "File that receives one line per request the ADP peer got.", "FILE", ""},
+    {"adp-books", "File the ADP peer writes the journal entries it holds to, whole after every change.", "FILE", ""},
+    {"adp-delay-ms", "Milliseconds the ADP peer takes before each answer.", "N", "0"},
     {"aws-port-file", "Run the simulated ADP web-suite peer; the file receives its port.", "FILE", ""},
     {"aws-log", "File that receives one line per request the web-suite peer got.", "FILE", ""},
     {"quiet", "Log nothing.", "", ""},
@@ -197,6 +199,8 @@ int startAdp(const Options& options, hostsim::SimAdp& adp)
 {
     adp.setFault(options.value("adp-fault"));
     adp.setLogFile(options.value("adp-log"));
+    adp.setBooksFile(options.value("adp-books"));
+    adp.setReplyDelay(options.value("adp-delay-ms").toInt());
     if (!options.isSet("adp-port") && !options.isSet("adp-port-file"))
         return 0;
     ListenerStart how{options.port("adp-port"), options.valueIfSet("adp-port-file"),

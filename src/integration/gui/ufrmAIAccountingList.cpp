@@ -187,10 +187,10 @@ QList<int> TfrmAIAccountingList::SelectedIndexes() const
     return rows;
 }
 
-void TfrmAIAccountingList::Post(const QString& date, const QString& status)
+void TfrmAIAccountingList::Post(const QString& date, const QString& status, const QString& reference)
 {
     if (m_links.post)
-        m_links.post(date, IsCompletedPostingStatus(status), this);
+        m_links.post(date, TAIAccountingList::RepostConfirmed(status, reference), this);
     Reload();
 }
 
@@ -201,9 +201,10 @@ void TfrmAIAccountingList::NewClick()
     if (TransactionDate.isEmpty())
         return;
     const QString status = m_list.StatusOf(TransactionDate);
-    if (MessageDlg(TAIAccountingList::NewQuestion(TransactionDate, m_list.PostingOption(), status), mtConfirmation,
-                   mbYesNo, 0, TAIAccountingList::QuestionDefault(status)) == mrYes)
-        Post(TransactionDate, status);
+    const QString reference = m_list.ReferenceOf(TransactionDate);
+    if (MessageDlg(TAIAccountingList::NewQuestion(TransactionDate, m_list.PostingOption(), status, reference),
+                   mtConfirmation, mbYesNo, 0, TAIAccountingList::QuestionDefault(status, reference)) == mrYes)
+        Post(TransactionDate, status, reference);
 }
 
 void TfrmAIAccountingList::TransmitClick()
@@ -216,10 +217,10 @@ void TfrmAIAccountingList::TransmitClick()
     }
     const TAIPostStatusRow row = m_rows.at(CurrentIndex());
     const int answer = MessageDlg(TAIAccountingList::TransmitQuestion(row, m_list.PostingOption()), mtConfirmation,
-                                  mbYesNo, 0, TAIAccountingList::QuestionDefault(row.Status));
+                                  mbYesNo, 0, TAIAccountingList::QuestionDefault(row.Status, row.Reference));
     dbgAccountingList->clearSelection();
     if (answer == mrYes)
-        Post(row.VoucherDate, row.Status);
+        Post(row.VoucherDate, row.Status, row.Reference);
 }
 
 void TfrmAIAccountingList::DeleteClick()

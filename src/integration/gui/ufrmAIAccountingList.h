@@ -17,7 +17,8 @@ class TdmDataDictionary;
 class TWebServiceGateway;
 
 struct TAccountingListLinks {
-    // Posts the day ("mm/dd/yyyy") in the run dialog; repost: the clerk already agreed to post a posted day.
+    // Posts the day ("mm/dd/yyyy") in the run dialog; repost: the clerk already agreed to post a day that may be in
+    // the DMS (posted, or cut short before the DMS named its entry).
     std::function<void(const QString& date, bool repost, QWidget* parent)> post;
     // Previews the posting activity report of the voucher dates; false when no status row has one of them.
     std::function<bool(const QStringList& voucherDates, int acctInterface)> display;
@@ -65,7 +66,7 @@ private:
     QWidget* BuildToolBar(QWidget* client);
     void BuildActions();
     void BuildGrid();
-    void Post(const QString& date, const QString& status);
+    void Post(const QString& date, const QString& status, const QString& reference);
     int CurrentIndex() const;
     QList<int> SelectedIndexes() const;
 
