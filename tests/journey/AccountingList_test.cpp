@@ -27,10 +27,9 @@ void SetUpRrInterface(Workstation& ws, TfrmParent& main)
 {
     ws.Modals().Expect(QStringLiteral("frmOptions"), {}, [](QWidget* w) {
         Click(w->findChild<QRadioButton*>(QStringLiteral("rbAcctInterface2")));
-        QTest::qWait(100);
+        WaitFind<QLineEdit>(QStringLiteral("dbedProcSysID"));
         auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("pcOptions"));
         EXPECT_EQ(Plain(tabs->tabText(tabs->currentIndex())).contains(QStringLiteral("R")), true);
-        QTest::qWait(100);
         Type(Find<QLineEdit>(QStringLiteral("dbedProcSysID")), QStringLiteral("SIMSYS01"));
         Type(Find<QLineEdit>(QStringLiteral("dbedHostDmsIpAddress")), QStringLiteral("127.0.0.1"));
         Type(Find<QLineEdit>(QStringLiteral("dbedBranchNo")), QStringLiteral("01"));
@@ -38,7 +37,7 @@ void SetUpRrInterface(Workstation& ws, TfrmParent& main)
         Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
     });
     main.findChild<QAction*>(QStringLiteral("actOptions"))->trigger();
-    QTest::qWait(200);
+    WaitForRest();
 }
 
 // The run dialog: the clerk waits until its OK can be pressed, reads its last line and presses it.
@@ -98,7 +97,7 @@ TEST(AccountingList, DayPostedThroughTheSimulatedDmsListedRefusedAgainAndReporte
         desk.TransmitBothSteps(entry, QLatin1String(kControl));
         ASSERT_EQ(desk.StatusOf(QLatin1String(kControl)).toStdString(), "T") << "the deal is complete today";
         main.MdiArea()->closeAllSubWindows();
-        QTest::qWait(200);
+        WaitForRest([&] { return main.MdiArea()->subWindowList().isEmpty(); });
 
         QToolButton* accounting = NavButton(main, QStringLiteral("Accounting"));
         ASSERT_NE(accounting, nullptr) << "the enabled interface shows the Accounting button";
@@ -118,13 +117,13 @@ TEST(AccountingList, DayPostedThroughTheSimulatedDmsListedRefusedAgainAndReporte
         // The posted day again: the question names its status; Enter answers No and leaves it as it is.
         grid->selectRow(0);
         Click(list->findChild<QToolButton*>(QStringLiteral("btnTransmit")));
-        QTest::qWait(300);
+        WaitForRest();
 
         // Deleting the posted day would drop the only note that the DMS holds it: the question warns; Enter answers
         // No and keeps it.
         grid->selectRow(0);
         Click(list->findChild<QToolButton*>(QStringLiteral("btnDelete")));
-        QTest::qWait(300);
+        WaitForRest();
         EXPECT_EQ(grid->rowCount(), 1) << "Enter keeps the posted day";
 
         // The day's report, previewed, then printed from the preview.
@@ -209,7 +208,7 @@ TEST(AccountingList, AnAdpCompanyThatValidatesIsAskedToValidate)
         ws.Modals().Expect({}, QStringLiteral("ready to print the Applicant Summary"), Press(QStringLiteral("OK")), -1);
 
         main.findChild<QAction*>(QStringLiteral("actOptions"))->trigger();
-        QTest::qWait(200);
+        WaitForRest();
         const QString books = ws.DatabaseWith(QStringLiteral("AdpAcctgIntrfc"));
         ASSERT_EQ(Rows(books, QStringLiteral("SELECT PortNumber FROM AdpAcctgIntrfc"))
                       .value(0)
@@ -223,7 +222,7 @@ TEST(AccountingList, AnAdpCompanyThatValidatesIsAskedToValidate)
         ASSERT_NE(entry, nullptr);
         desk.TransmitBothSteps(entry, QLatin1String(kControl));
         main.MdiArea()->closeAllSubWindows();
-        QTest::qWait(200);
+        WaitForRest([&] { return main.MdiArea()->subWindowList().isEmpty(); });
         QToolButton* accounting = NavButton(main, QStringLiteral("Accounting"));
         ASSERT_NE(accounting, nullptr) << "the enabled ADP interface shows the Accounting button";
         Click(accounting);
@@ -238,7 +237,7 @@ TEST(AccountingList, AnAdpCompanyThatValidatesIsAskedToValidate)
         Shot(list, QStringLiteral("accounting-7-list-adp"), true);
         grid->selectRow(0);
         Click(list->findChild<QToolButton*>(QStringLiteral("btnTransmit")));
-        QTest::qWait(300);
+        WaitForRest();
     });
     std::cout << "Run: " << runLine.toStdString() << "\nRow: " << rowShown.join(QLatin1Char('|')).toStdString()
               << "\nShown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;

@@ -83,7 +83,7 @@ TEST(AdpRecovery, TheClerkRecoversDealsIntoTheImportFolder)
             QWidget* page = w->findChild<QWidget*>(QStringLiteral("tsAWS"));
             pageShown = page != nullptr && tabs->currentWidget() == page;
             ASSERT_NE(page, nullptr);
-            QTest::qWait(50);
+            WaitFor([page] { return page->isVisible(); }, 5000);
             Type(page->findChild<QLineEdit*>(QStringLiteral("dbedHostDmsIpAddress")), QStringLiteral("127.0.0.1"));
             Type(page->findChild<QLineEdit*>(QStringLiteral("dbedTimeOut")), QStringLiteral("5"));
             Click(page->findChild<QPushButton*>(QStringLiteral("AddBtn")));
@@ -98,7 +98,7 @@ TEST(AdpRecovery, TheClerkRecoversDealsIntoTheImportFolder)
             Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
         });
         main.findChild<QAction*>(QStringLiteral("actOptions"))->trigger();
-        QTest::qWait(100);
+        WaitForRest();
 
         ws.Modals().Expect(QStringLiteral("dlgAWSRecover"), {}, [&](QWidget* w) {
             auto* grid = w->findChild<QTableWidget*>(QStringLiteral("AdpGetDealGrid"));
@@ -145,8 +145,7 @@ TEST(AdpRecovery, TheClerkRecoversDealsIntoTheImportFolder)
             Click(button);
         else
             import->trigger();
-        WaitFor([&] { return !desk.Row(QStringLiteral("1001")).isEmpty(); }, 30000);
-        QTest::qWait(300);
+        WaitForRest([&] { return !desk.Row(QStringLiteral("1001")).isEmpty(); }, 30000);
     });
     std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
     EXPECT_TRUE(pageShown) << "checking the web-suite import shows its page";

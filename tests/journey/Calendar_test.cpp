@@ -75,10 +75,8 @@ TEST(Calendar, AnAppointmentMadeRemindedPrintedAndDeleted)
         Shot(form, QStringLiteral("calendar-3-day"));
         auto* pages = form->findChild<QTabWidget*>(QStringLiteral("pagCalendar"));
         pages->setCurrentIndex(1);
-        QTest::qWait(50);
         Shot(form, QStringLiteral("calendar-4-week"));
         pages->setCurrentIndex(2);
-        QTest::qWait(50);
         Shot(form, QStringLiteral("calendar-5-month"));
         pages->setCurrentIndex(0);
 

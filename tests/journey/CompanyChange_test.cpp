@@ -75,10 +75,16 @@ void AddSecondCompany(TfrmParent& main)
     Type(edit("edtAddress1"), QStringLiteral("12 main st"));
     Type(edit("edtPhone"), QStringLiteral("7175550100"));
     Key(edit("edtName"), Qt::Key_S, Qt::ControlModifier);
-    QTest::qWait(300);
+    WaitForRest();
     QPointer<QWidget> screen = form;
     Key(grid, Qt::Key_F4, Qt::ControlModifier);
     WaitFor([&] { return screen == nullptr || !screen->isVisible(); }, 3000);
+}
+
+QString ActiveCompany(TfrmParent& main)
+{
+    TCustomKYXApplication* app = main.KyxCore().Application();
+    return app != nullptr && app->HasCompany() ? app->GetCompany()->Name().trimmed() : QString();
 }
 
 // "Change User/Company" from the File menu, the log-on answered with the company chosen from its list.
@@ -93,18 +99,10 @@ void ChangeCompany(Workstation& ws, TfrmParent& main, const QString& company, co
     QAction* change = MenuItem(main, QStringLiteral("Change User/Company"));
     ASSERT_NE(change, nullptr);
     change->trigger();
-    TCustomKYXApplication* app = main.KyxCore().Application();
-    WaitFor([app] { return app != nullptr && app->HasCompany(); }, 5000);
-    QTest::qWait(300);
+    WaitForRest([&main, company] { return ActiveCompany(main) == company; });
 }
 
 // The company the running program's application object (which its main window holds) has open.
-QString ActiveCompany(TfrmParent& main)
-{
-    TCustomKYXApplication* app = main.KyxCore().Application();
-    return app != nullptr && app->HasCompany() ? app->GetCompany()->Name().trimmed() : QString();
-}
-
 // What the new-transaction dialog offers for a control number: whether Done may be pressed; Done is pressed
 // when it may (the entry screen opens), else the dialog is cancelled.
 struct Offer {
@@ -123,10 +121,7 @@ QWidget* NewDealIn(Workstation& ws, DealDesk& desk, const QString& control, Offe
     }
     ws.Modals().Expect(QStringLiteral("frmNewTransaction"), {}, [control, &offer](QWidget* w) {
         Type(w->findChild<QWidget*>(QStringLiteral("edtControlNumber")), control);
-        for (QRadioButton* r : w->findChildren<QRadioButton*>())
-            if (r->text() == QLatin1String("2 Step Title and Registration"))
-                Click(r);
-        QTest::qWait(50);
+        ChooseRadio(w, QStringLiteral("2 Step Title and Registration"));
         if (auto* templates = w->findChild<QComboBox*>(QStringLiteral("cmbTemplate")))
             for (int i = 0; i < templates->count(); ++i)
                 offer.templates << templates->itemText(i);
@@ -208,7 +203,7 @@ void KeyAndSendInquiry(Workstation& ws, TfrmParent& main, const QString& databas
     entry->findChild<QAction*>(QStringLiteral("MaintTransmit"))->trigger();
     EXPECT_TRUE(WaitFor([&] { return !Inquiries(database, QStringLiteral("InquiryArch")).isEmpty(); }, 20000))
         << "the host's answer was not archived in the company's own table";
-    QTest::qWait(300);
+    WaitForRest();
     CloseScreen(entry);
     CloseScreen(list);
 }
@@ -373,7 +368,7 @@ TEST(CompanyChange, TheWebSuiteImportChosenInOneCompanyRecoversInTheSecondToo)
             Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
         });
         main.findChild<QAction*>(QStringLiteral("actOptions"))->trigger();
-        QTest::qWait(100);
+        WaitForRest();
         AddSecondCompany(main);
         ws.Modals().Expect(QStringLiteral("dlgAWSRecover"), {}, [&recoveredIn, &main](QWidget* w) {
             recoveredIn << ActiveCompany(main);
@@ -384,10 +379,11 @@ TEST(CompanyChange, TheWebSuiteImportChosenInOneCompanyRecoversInTheSecondToo)
             DealDesk desk(ws, main);
             QWidget* list = desk.OpenList();
             ASSERT_NE(list, nullptr);
+            const qsizetype recoveredBefore = recoveredIn.size();
             list->findChild<QAction*>(QStringLiteral("actImport"))->trigger();
-            QTest::qWait(200);
+            WaitForRest([&] { return recoveredIn.size() > recoveredBefore; });
             main.MdiArea()->closeAllSubWindows();
-            QTest::qWait(200);
+            WaitForRest([&] { return main.MdiArea()->subWindowList().isEmpty(); });
         };
         const QString first = ActiveCompany(main);
         getDeals();

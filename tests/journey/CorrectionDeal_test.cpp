@@ -48,10 +48,7 @@ std::function<void(QWidget*)> PreloadCorrection(const QString& control, const QS
 {
     return [control, vin](QWidget* w) {
         Type(w->findChild<QWidget*>(QStringLiteral("edtControlNumber")), control);
-        for (QRadioButton* r : w->findChildren<QRadioButton*>())
-            if (r->text() == QLatin1String("Correct Name/Address"))
-                Click(r);
-        QTest::qWait(50);
+        ChooseRadio(w, QStringLiteral("Correct Name/Address"));
         Type(w->findChild<QWidget*>(QStringLiteral("edtVIN")), vin);
         Click(w->findChild<QAbstractButton*>(QStringLiteral("btnPreload")));
     };
@@ -86,7 +83,7 @@ TEST(CorrectionDeal, CorrectionTypeChosenMadeReadyAndTransmitted)
             const QString s = desk.StatusOf(control);
             return !s.isEmpty() && !QStringLiteral("NOR").contains(s);
         });
-        QTest::qWait(300);
+        WaitForRest();
         sent = desk.Row(control);
     });
     std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
@@ -153,7 +150,7 @@ TEST(CorrectionDeal, ATitledDealCorrectedPrintsItsRegistrationOnTheAmendedCreden
         const QPointer<QWidget> first = desk.EnterDeal(titledControl);
         ASSERT_NE(first, nullptr) << "the entry screen did not open";
         steps = desk.TransmitBothSteps(first, titledControl);
-        WaitFor([&] { return ws.Prints().size() >= 2; }, 10000);
+        WaitForRest([&] { return ws.Prints().size() >= 2; });
         titled = desk.Row(titledControl);
         main.MdiArea()->closeAllSubWindows();
         WaitFor([&] { return main.MdiArea()->subWindowList().isEmpty(); }, 5000);
@@ -174,8 +171,7 @@ TEST(CorrectionDeal, ATitledDealCorrectedPrintsItsRegistrationOnTheAmendedCreden
         const qsizetype printedBefore = ws.Prints().size();
         DealDesk::Command(entry, QStringLiteral("MaintTransmit"), Qt::Key_T,
                           [&] { return desk.StatusOf(control) == QLatin1String("T"); });
-        WaitFor([&] { return ws.Prints().size() > printedBefore; }, 10000);
-        QTest::qWait(300);
+        WaitForRest([&] { return ws.Prints().size() > printedBefore; });
         corrected = desk.Row(control);
     });
     std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;

@@ -114,7 +114,7 @@ TEST(DayEnd, BackupRestoreDailyPassAndRestartLoseNothing)
         QAction* restore = MenuItem(main, QStringLiteral("Restore"));
         ASSERT_NE(restore, nullptr);
         restore->trigger();
-        QTest::qWait(500);
+        WaitForRest();
         EXPECT_EQ(desk.Row(QLatin1String(kControl)), saved) << "the restored deal is the one saved";
     });
     ASSERT_FALSE(saved.isEmpty());
@@ -239,7 +239,7 @@ TEST(DayEnd, APassEndedBeforeItsWindowIsClosedIsNotRunAgain)
     ws.Modals().Expect({}, QStringLiteral("ready to print the Applicant Summary"), Press(QStringLiteral("OK")), -1);
     ws.Run([&](TfrmParent& main) {
         main.findChild<QAction*>(QStringLiteral("actOptions"))->trigger();
-        QTest::qWait(200);
+        WaitForRest();
         ChangeRows(ws.DatabaseWith(QStringLiteral("AdpAcctgIntrfc")),
                    QStringLiteral("UPDATE AdpAcctgIntrfc SET PortNumber = ?"), {dmsPort});
         DealDesk desk(ws, main);

@@ -106,8 +106,7 @@ TEST(DealImport, TwoCleanDealsAndOneWhoseDroppedValuesAreNamed)
             Click(button);
         else
             import->trigger();
-        WaitFor([&] { return !desk.Row(QStringLiteral("20000002")).isEmpty(); }, 10000);
-        QTest::qWait(300);
+        WaitForRest([&] { return !desk.Row(QStringLiteral("20000002")).isEmpty(); });
     });
     EXPECT_EQ(statuses.size(), 3) << "the import offers the three deals";
     std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
@@ -162,8 +161,7 @@ TEST(DealImport, XmlRoadStagesThreeTheClerkPicksTwo)
         auto* import = list->findChild<QAction*>(QStringLiteral("actImport"));
         ASSERT_NE(import, nullptr);
         import->trigger();
-        WaitFor([&] { return !desk.Row(QStringLiteral("30000002")).isEmpty(); }, 10000);
-        QTest::qWait(300);
+        WaitForRest([&] { return !desk.Row(QStringLiteral("30000002")).isEmpty(); });
     });
     offered.sort();
     EXPECT_EQ(offered, (QStringList{"30000001|EVANS  JR, EVE", "30000002|FOSTER, FAY", "30000003|GRANT, GUS"}));
@@ -209,15 +207,14 @@ TEST(DealImport, AnXmlRoadSetInOptionsIsUsedByTheListAlreadyOpen)
             Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
         });
         main.findChild<QAction*>(QStringLiteral("actOptions"))->trigger();
-        QTest::qWait(100);
+        WaitForRest();
         QFile file(ws.DataRoot() + QStringLiteral("/XOCONFIG.INI"));
         if (file.open(QIODevice::ReadOnly))
             ini = file.readAll();
         ws.Modals().Expect(QStringLiteral("dlgImportXML"), {}, PickAllBut3(offered));
         ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
         list->findChild<QAction*>(QStringLiteral("actImport"))->trigger();
-        WaitFor([&] { return !desk.Row(QStringLiteral("30000002")).isEmpty(); }, 10000);
-        QTest::qWait(300);
+        WaitForRest([&] { return !desk.Row(QStringLiteral("30000002")).isEmpty(); });
     });
     std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
     EXPECT_TRUE(ini.contains("ImportXSLTFile=" + xsl.toLocal8Bit())) << ini.toStdString();

@@ -120,7 +120,7 @@ void Walk(const QString& leg, const QStringList& expected, const QList<Step>& st
         const int before = grid->currentIndex().row();
         Focus(grid);
         Key(grid, step.key, step.modifiers);
-        QTest::qWait(30);
+        WaitFor([&] { return step.moved(before, grid->currentIndex().row()); }, 5000);
         const Place p = Here();
         const std::string where = leg.toStdString() + ", " + step.what + " from row " + std::to_string(before);
         ASSERT_TRUE(step.moved(before, p.row)) << where << ": the list went to row " << p.row;
@@ -203,7 +203,7 @@ TEST(DealListWalk, ThousandsOfDealsWalkedAfterASearchAndALocateFarDown)
         QRadioButton* incomplete = StatusFilter(QStringLiteral("Incomplete"));
         ASSERT_NE(incomplete, nullptr);
         Click(incomplete);
-        QTest::qWait(200);
+        WaitFor([&] { return incomplete->isChecked() && Here().shown == far; }, 5000);
         const QStringList odd = Expected([](int i) { return StatusOf(i) == QLatin1String("I"); });
         const Place located = Here();
         std::cout << "Located " << far.toStdString() << " at row " << located.row << " of the incomplete deals" << std::endl;

@@ -87,10 +87,11 @@ TEST(DealList, FindByLastNameAndVinSortByNameAndReopen)
             << "the list shows both deals";
         std::cout << "Columns: " << Headers().join(QLatin1Char('|')).toStdString() << std::endl;
 
+        const auto rowsShown = [] { return GridDealList()->model()->rowCount(); };
         Search(QStringLiteral("Name"), QStringLiteral("CLERKSON"));
-        EXPECT_EQ(GridDealList()->model()->rowCount(), 1) << "found by last name";
+        EXPECT_TRUE(WaitFor([&] { return rowsShown() == 1; }, 5000)) << "found by last name: " << rowsShown();
         Search(QStringLiteral("VIN"), QStringLiteral("1HGCV"));
-        EXPECT_EQ(GridDealList()->model()->rowCount(), 1) << "found by VIN";
+        EXPECT_TRUE(WaitFor([&] { return rowsShown() == 1; }, 5000)) << "found by VIN: " << rowsShown();
         Type(Find<QLineEdit>(QStringLiteral("edtGenericFilterTerm")), QString(), false);
         ASSERT_TRUE(WaitFor([] { return GridDealList()->model()->rowCount() == 2; }, 3000));
 
@@ -101,7 +102,13 @@ TEST(DealList, FindByLastNameAndVinSortByNameAndReopen)
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(nameColumn) + header->sectionSize(nameColumn) / 2,
                                  header->height() / 2));
-        QTest::qWait(200);
+        WaitFor(
+            [] {
+                const QStringList sorted = Column(QStringLiteral("Name"));
+                return sorted.size() == 2 && sorted[0].contains(QStringLiteral("ABBOTT")) &&
+                       sorted[1].contains(QStringLiteral("CLERKSON"));
+            },
+            5000);
         const QStringList names = Column(QStringLiteral("Name"));
         ASSERT_EQ(names.size(), 2);
         EXPECT_TRUE(names[0].contains(QStringLiteral("ABBOTT")) && names[1].contains(QStringLiteral("CLERKSON")))

@@ -60,9 +60,13 @@ TEST(DealPages, TheTabBarAndThePageAgree)
             entry->window()->activateWindow();
             QApplication::setActiveWindow(entry->window());
             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-            QTest::qWait(100);
-            const Seen s = SeenOn(pages);
             const QString wanted = pages->widget(i)->objectName();
+            // The rules of the field left behind may ask a question first, answered from the event loop.
+            WaitForRest([&] {
+                const Seen now = SeenOn(pages);
+                return now.tab == wanted && now.page == wanted && now.focusPage == wanted;
+            });
+            const Seen s = SeenOn(pages);
             seen << QStringLiteral("%1: tab %2, page %3, focus on %4")
                         .arg(QLatin1String(caption), s.tab, s.page, s.focusPage);
             EXPECT_EQ(s.tab, wanted) << "the bar after a click on " << caption;

@@ -90,8 +90,8 @@ QString OpenOnce(TfrmParent& main, ModalAnswerer& modals, const std::function<vo
     // What showing the button's page opened (the page's own window) is no window of the button's. The closed
     // windows go before the clerk's next click, as the event loop deletes them between two clicks.
     main.MdiArea()->closeAllSubWindows();
-    WaitFor([&] { return main.MdiArea()->subWindowList().isEmpty(); }, 5000);
-    QTest::qWait(50);
+    WaitForRest([&] { return main.MdiArea()->subWindowList().isEmpty(); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     modals.ClearShown();
     const QSet<QWidget*> before = VisibleWindows();
     QStringList opened;
@@ -103,7 +103,7 @@ QString OpenOnce(TfrmParent& main, ModalAnswerer& modals, const std::function<vo
                    !(VisibleWindows() - before).isEmpty();
         },
         10000);
-    QTest::qWait(settleMs);
+    RestThenQuiet(settleMs);
     for (QMdiSubWindow* sub : main.MdiArea()->subWindowList())
         if (sub->widget() != nullptr)
             opened << sub->widget()->objectName();
@@ -129,14 +129,6 @@ QList<QPair<QString, QPointer<QToolButton>>> NavigationButtons(TfrmParent& main)
     return buttons;
 }
 
-void ShowPageOf(TfrmParent& main, QWidget* button)
-{
-    for (int page = 0; page < main.NavPane()->count(); ++page)
-        if (main.NavPane()->widget(page)->isAncestorOf(button))
-            main.NavPane()->setCurrentIndex(page);
-    QTest::qWait(50);
-}
-
 // Every entry of the Reports window's lists, chosen and run once: "list > entry: what it showed".
 QStringList RunEveryReport(TfrmParent& main, ModalAnswerer& modals)
 {
@@ -152,7 +144,7 @@ QStringList RunEveryReport(TfrmParent& main, ModalAnswerer& modals)
     auto* run = reports->findChild<QWidget*>(QStringLiteral("btnRunReport"));
     EXPECT_NE(run, nullptr);
     for (QListWidget* list : lists) {
-        ShowPageOf(main, list);
+        ShowNavPageOf(main, list);
         for (int row = 0; row < list->count() && run != nullptr; ++row) {
             QListWidgetItem* item = list->item(row);
             if (item->isHidden())
@@ -160,7 +152,7 @@ QStringList RunEveryReport(TfrmParent& main, ModalAnswerer& modals)
             modals.ClearShown();
             const QSet<QWidget*> before = VisibleWindows();
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-            QTest::qWait(200);
+            WaitForRest([&] { return list->currentItem() == item; });
             if (run->isVisible() && run->isEnabled())
                 Click(run);
             // A report asks the host or the agreement service first: it shows what it found when they answered.
@@ -172,7 +164,7 @@ QStringList RunEveryReport(TfrmParent& main, ModalAnswerer& modals)
             };
             WaitFor([&] { return docked() || !modals.Shown().isEmpty() || !(VisibleWindows() - before).isEmpty(); },
                     15000);
-            QTest::qWait(200);
+            RestThenQuiet(200);
             QStringList shown = modals.Shown();
             if (docked())
                 shown << QStringLiteral("preview");
@@ -197,7 +189,7 @@ QStringList RecoverADeal(TfrmParent& main, ModalAnswerer& modals)
         Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
     });
     main.findChild<QAction*>(QStringLiteral("actOptions"))->trigger();
-    QTest::qWait(200);
+    WaitForRest();
     QStringList statuses;
     modals.Expect(QStringLiteral("dlgAWSRecover"), {}, [&statuses](QWidget* w) {
         auto* grid = w->findChild<QTableWidget*>(QStringLiteral("AdpGetDealGrid"));
@@ -219,8 +211,7 @@ QStringList RecoverADeal(TfrmParent& main, ModalAnswerer& modals)
     EXPECT_NE(list, nullptr) << "the registration list did not open";
     if (auto* import = list != nullptr ? list->findChild<QAction*>(QStringLiteral("actImport")) : nullptr)
         import->trigger();
-    WaitFor([&] { return !statuses.isEmpty(); }, 30000);
-    QTest::qWait(300);
+    WaitForRest([&] { return !statuses.isEmpty(); }, 30000);
     main.MdiArea()->closeAllSubWindows();
     return statuses;
 }
@@ -297,7 +288,7 @@ TEST(DemoOffice, EveryMenuItemButtonAndReportOfTheDemoOpens)
         for (const auto& [caption, button] : buttons) {
             if (button == nullptr)
                 continue;
-            ShowPageOf(main, button);
+            ShowNavPageOf(main, button);
             if (!button->isVisible() || !button->isEnabled() || LeftAlone(button->text()))
                 continue;
             report << QStringLiteral("Navigation > ") + caption + QStringLiteral(": ") +

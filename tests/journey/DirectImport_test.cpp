@@ -65,12 +65,12 @@ TEST(DirectImport, TwoDealsArriveTheUnknownOneIsNamed)
         WaitFor([&] { return !desk.Row(QStringLiteral("L200")).isEmpty(); }, 15000);
         QWidget* entry = WaitFind(QStringLiteral("frmRegtEntry"), 10000);
         ASSERT_NE(entry, nullptr) << "the deals brought in open in the entry screen";
+        WaitForRest();
         // The entry screen's list of open deals stands in the main window's navigation panel.
         auto* controls = main.findChild<QListWidget*>(QStringLiteral("clbControls"));
         ASSERT_NE(controls, nullptr);
         for (int i = 0; i < controls->count(); ++i)
             opened << controls->item(i)->text();
-        QTest::qWait(300);
     });
     std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
     EXPECT_EQ(label.toStdString(), "Deal Number(s) separated by comma or  New line");
@@ -121,7 +121,7 @@ TEST(DirectImport, TheOptionsShowTheStoredIdsAndSaveThem)
             Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
         });
         main.findChild<QAction*>(QStringLiteral("actOptions"))->trigger();
-        QTest::qWait(100);
+        WaitForRest();
     });
     std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
     EXPECT_EQ(page.toStdString(), "tsDirectImport");

@@ -86,7 +86,7 @@ TEST(DldvLongNames, TheHostReceivesTheWholePersonAndTheDealKeepsIt)
             Click(w->findChild<QAbstractButton*>(QStringLiteral("BtnInq")));
         });
         Click(entry->findChild<QAbstractButton*>(QStringLiteral("btnOwn1DLDV")));
-        QTest::qWait(300);
+        WaitForRest([&] { return !prefilled.isEmpty(); });
         DealDesk::Command(entry, QStringLiteral("MaintSave"), Qt::Key_S, [&] {
             return dldv::Flag(desk.Row(QLatin1String(kControl)).value(QStringLiteral("Lease2DOB")).toString(), 1) ==
                    u'1';

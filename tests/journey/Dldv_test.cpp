@@ -93,8 +93,11 @@ TEST(Dldv, ScannedVerificationAndPowerOfAttorneyAreStoredWithTheDeal)
             Click(w->findChild<QAbstractButton*>(QStringLiteral("BtnInq")));
         });
         Click(entry->findChild<QAbstractButton*>(QStringLiteral("btnOwn1DLDV")));
-        QTest::qWait(300);
         // The host's answer is on the clerk's screen, not only on paper.
+        WaitForRest([] {
+            auto* shown = Find<QWidget>(QStringLiteral("frmPreview"));
+            return shown != nullptr && shown->isActiveWindow();
+        });
         QWidget* preview = WaitFind(QStringLiteral("frmPreview"), 5000);
         answerShown = preview != nullptr && preview->isVisible();
         answerInFront = preview != nullptr && preview->isActiveWindow();
@@ -139,7 +142,7 @@ TEST(Dldv, ScannedVerificationAndPowerOfAttorneyAreStoredWithTheDeal)
             Press(QStringLiteral("OK"))(w);
         });
         Click(reopened->findChild<QAbstractButton*>(QStringLiteral("btnOwnPOAInfo")));
-        QTest::qWait(300);
+        WaitForRest([&] { return !poaInfo.isEmpty(); });
 
         ws.Modals().Expect(QStringLiteral("DLDVInq"), {}, Press(QStringLiteral("Cancel")));
         QAction* inquiries = MenuItem(main, QStringLiteral("DLDV and NMVTIS Inquiries"));
@@ -191,7 +194,7 @@ TEST(Dldv, ScanWithTheNumberOnItsOwnLine)
             Press(QStringLiteral("Cancel"))(w);
         });
         Click(entry->findChild<QAbstractButton*>(QStringLiteral("btnOwn1DLDV")));
-        QTest::qWait(300);
+        WaitForRest([&] { return !verifyWindow.isEmpty(); });
     });
     std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
     EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
@@ -233,7 +236,7 @@ TEST(Dldv, ScansEndedByLineFeedOrBothAreRead)
             Press(QStringLiteral("Cancel"))(w);
         });
         Click(entry->findChild<QAbstractButton*>(QStringLiteral("btnOwn1DLDV")));
-        QTest::qWait(300);
+        WaitForRest([&] { return !verifyWindow.isEmpty(); });
     });
     std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
     EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();

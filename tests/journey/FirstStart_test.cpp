@@ -27,9 +27,10 @@ QString OpenOnceFirstStart(TfrmParent& main, ModalAnswerer& modals, const std::f
     QElapsedTimer clock;
     clock.start();
     open();
-    QTest::qWait(100);
+    WaitForRest();
     const qint64 took = clock.elapsed();
     EXPECT_LT(took, 15000) << "an item took " << took << " ms";
+    RestThenQuiet(100);
     QStringList shown = modals.Shown();
     main.MdiArea()->closeAllSubWindows();
     WaitFor([&] { return main.MdiArea()->subWindowList().isEmpty(); }, 5000);
@@ -74,10 +75,7 @@ TEST(FirstStart, EveryMenuItemAndNavigationButtonOpensOnceWithoutCrashOrHang)
             if (button == nullptr)
                 continue;
             // The clerk opens the button's page first.
-            for (int page = 0; page < main.NavPane()->count(); ++page)
-                if (main.NavPane()->widget(page)->isAncestorOf(button))
-                    main.NavPane()->setCurrentIndex(page);
-            QTest::qWait(50);
+            ShowNavPageOf(main, button);
             if (!button->isVisible() || !button->isEnabled() || LeftAlone(button->text()))
                 continue;
             const QString name = QStringLiteral("Navigation > ") + caption;

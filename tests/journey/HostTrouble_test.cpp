@@ -43,6 +43,8 @@ TEST_P(HostTrouble, NothingTypedIsLostAndTheClerkIsToldOnce)
         DealDesk::Command(entry, QStringLiteral("MaintTransmit"), Qt::Key_T, [&] {
             return !ws.Modals().Shown().isEmpty() && QApplication::activeModalWidget() == nullptr;
         });
+        WaitForRest();
+        // Half a second with nothing to wait for, in which a second box about the same trouble would show.
         QTest::qWait(500);
         after = desk.Row(QLatin1String(kControl));
         panel = DealDesk::Errors(entry);

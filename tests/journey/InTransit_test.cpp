@@ -95,8 +95,7 @@ TEST(InTransit, SentToJofTransmittedAndItsRegistrationPrinted)
         jof->trigger();
         EXPECT_TRUE(WaitFor([&] { return !browser.urls.isEmpty(); }, 15000)) << "no deal page was opened";
         steps = desk.TransmitBothSteps(entry, QLatin1String(kControl));
-        WaitFor([&] { return !ws.Prints().isEmpty(); }, 10000);
-        QTest::qWait(300);
+        WaitForRest([&] { return !ws.Prints().isEmpty(); });
         done = desk.Row(QLatin1String(kControl));
     });
     for (const char* scheme : {"http", "https"})
@@ -143,7 +142,7 @@ TEST(InTransit, OnATitleAndRegistrationDealThePanelSaysWhy)
         ASSERT_NE(entry, nullptr);
         DealDesk::TypeDeal(entry, DealOfType("NR"));
         DealDesk::Page(entry, QStringLiteral("Plate"));
-        QTest::qWait(300);
+        WaitForRest([&] { return !DealDesk::Errors(entry).filter(QStringLiteral("Plate - ")).isEmpty(); });
         errors = DealDesk::Errors(entry);
     });
     std::cout << "Errors:\n  " << errors.join(QStringLiteral("\n  ")).toStdString() << std::endl;
@@ -171,10 +170,10 @@ TEST(InTransit, OnATwoStepDealTheTransactionTypeSaysWhyUntilInTransitIsChosen)
         untyped.removeIf([](const Typed& t) { return QByteArray(t.control) == "cbTransType"; });
         DealDesk::TypeDeal(entry, untyped);
         DealDesk::Page(entry, QStringLiteral("Plate"));
-        QTest::qWait(300);
+        WaitForRest([&] { return !DealDesk::Errors(entry).filter(QStringLiteral("Plate - ")).isEmpty(); });
         before = DealDesk::Errors(entry);
         Choose(entry->findChild<QComboBox*>(QStringLiteral("cbTransType")), QStringLiteral("NR"));
-        QTest::qWait(300);
+        WaitForRest([&] { return DealDesk::Errors(entry).filter(QStringLiteral("Plate - ")).isEmpty(); });
         after = DealDesk::Errors(entry);
         DealDesk::Command(entry, QStringLiteral("MaintSave"), Qt::Key_S,
                           [&] { return desk.StatusOf(QLatin1String(kControl)) == QLatin1String("N"); });
@@ -218,8 +217,7 @@ TEST(OneYearRegistration, TheHostsExpiryReachesTheRowTheDialogAndTheCard)
         DealDesk::Command(entry, QStringLiteral("MaintSave"), Qt::Key_S,
                           [&] { return desk.StatusOf(QLatin1String(kControl)) == QLatin1String("N"); });
         steps = desk.TransmitBothSteps(entry, QLatin1String(kControl));
-        WaitFor([&] { return !ws.Prints().isEmpty(); }, 10000);
-        QTest::qWait(300);
+        WaitForRest([&] { return !ws.Prints().isEmpty(); });
         done = desk.Row(QLatin1String(kControl));
     });
     std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
@@ -255,8 +253,7 @@ TEST(Amendment, TransmittedPrintsTheAmendedSummary)
         DealDesk::Command(entry, QStringLiteral("MaintSave"), Qt::Key_S,
                           [&] { return desk.StatusOf(QLatin1String(kControl)) == QLatin1String("N"); });
         steps = desk.TransmitBothSteps(entry, QLatin1String(kControl));
-        WaitFor([&] { return !ws.Prints().isEmpty(); }, 10000);
-        QTest::qWait(300);
+        WaitForRest([&] { return !ws.Prints().isEmpty(); });
     });
     std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
     EXPECT_EQ(steps.join(u' ').toStdString(), "P R T");

@@ -72,6 +72,11 @@ TEST(InquiryAnswer, SentWithKeysAndTheAnswerSeen)
         // The answer's window is in front once the entry screen has gone, and stays there.
         QWidget* preview = WaitFind(QStringLiteral("frmPreview"), 20000);
         WaitFor([] { return Find<QWidget>(QStringLiteral("frmInquEntry")) == nullptr; }, 10000);
+        WaitFor([] {
+            auto* shown = Find<QWidget>(QStringLiteral("frmPreview"));
+            return shown != nullptr && shown->isActiveWindow();
+        });
+        // Half a second with nothing to wait for: no window the closing screen left behind takes the front after.
         QTest::qWait(500);
         preview = Find<QWidget>(QStringLiteral("frmPreview"));
         answerShown = preview != nullptr && preview->isVisible();
@@ -81,7 +86,7 @@ TEST(InquiryAnswer, SentWithKeysAndTheAnswerSeen)
             printed = PrintShownPreviewAndClose(ws, preview);
 
         // Back on the inquiry list; its archive shows the answered inquiry.
-        QTest::qWait(300);
+        WaitFor([&] { return ActiveScreen(main) == QLatin1String("frmInquList"); });
         backOn = ActiveScreen(main);
         for (QRadioButton* view : main.findChildren<QRadioButton*>())
             if (view->text() == QLatin1String("Archive") && view->isVisible())

@@ -101,8 +101,7 @@ inline QToolButton* NavButton(TfrmParent& main, const QString& caption)
     for (int page = 0; page < main.NavPane()->count(); ++page)
         for (QToolButton* b : main.NavPane()->widget(page)->findChildren<QToolButton*>())
             if (Plain(b->text()) == caption && !b->isHidden()) {
-                main.NavPane()->setCurrentIndex(page);
-                QTest::qWait(30);
+                ShowNavPageOf(main, b);
                 return b;
             }
     return nullptr;
@@ -135,7 +134,6 @@ inline void Search(const QString& field, const QString& startsWith)
         << "search fields: " << captions.join(QLatin1Char('|')).toStdString();
     Choose(fields, field);
     Type(term, startsWith, false);
-    QTest::qWait(200);
 }
 
 class DealDesk
@@ -172,10 +170,7 @@ public:
         m_ws.Modals().Expect({}, QStringLiteral("information for future use?"), Press(QStringLiteral("No")), -1);
         return NewDealAnswered([control, dealType](QWidget* w) {
             Type(w->findChild<QWidget*>(QStringLiteral("edtControlNumber")), control);
-            for (QRadioButton* r : w->findChildren<QRadioButton*>())
-                if (r->text() == dealType)
-                    Click(r);
-            QTest::qWait(50);
+            ChooseRadio(w, dealType);
             Click(w->findChild<QAbstractButton*>(QStringLiteral("btnDone")));
         });
     }

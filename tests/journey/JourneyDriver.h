@@ -36,13 +36,16 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBox>
 #include <QToolButton>
 #include <QVariantMap>
 #include <QWidget>
@@ -88,6 +91,38 @@ template <class T = QWidget> T* Find(const QString& name)
         }
     }
     return hidden;
+}
+
+// The program rests: no exchange with the host, a web service or the print system is open and no modal window is
+// up but `within` (inside a modal window's answer: that window), so that what the clerk's last step set going has
+// been done.
+inline bool AtRest(const QWidget* within = nullptr)
+{
+    return !kyx::ExchangeOpen() && QApplication::activeModalWidget() == within;
+}
+
+// Runs the event loop until the program rests in the modal window `within` (and, when given, cond holds as well);
+// false when it never did. What the last step posted (a layout, a focus handed back) is handled first, also when the
+// program rests already.
+inline bool WaitForRestIn(const QWidget* within, const std::function<bool()>& cond = {}, int ms = 10000)
+{
+    QApplication::processEvents();
+    return WaitFor([&] { return AtRest(within) && (!cond || cond()); }, ms);
+}
+
+// The same outside any modal window.
+inline bool WaitForRest(const std::function<bool()>& cond = {}, int ms = 10000)
+{
+    return WaitForRestIn(nullptr, cond, ms);
+}
+
+// For walks that note whatever a step showed: once the program rests, a quiet while in which nothing is awaited, so
+// that what the step raises late (a box a screen asks once it has shown) is seen with it; then the rest again.
+inline void RestThenQuiet(int quietMs)
+{
+    WaitForRest();
+    QTest::qWait(quietMs);
+    WaitForRest();
 }
 
 template <class T = QWidget> T* WaitFind(const QString& name, int ms = 10000)
@@ -155,6 +190,27 @@ inline QWidget* OpenFromMenu(QMainWindow& main, const QString& item, const QStri
         return nullptr;
     action->trigger();
     return WaitFind(form);
+}
+
+// Turns the tabs to that page, as a click on its tab does, and waits until it shows.
+inline void ShowTab(QTabWidget* tabs, QWidget* page)
+{
+    ASSERT_NE(page, nullptr);
+    tabs->setCurrentWidget(page);
+    EXPECT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000)) << page->objectName().toStdString();
+}
+
+// Shows the navigation pane's page that holds w, as the clerk opens it, and waits until the page shows. What the
+// event loop handles between two clicks of the clerk's (a window closed and still to be deleted) is done first.
+inline void ShowNavPageOf(TfrmParent& main, QWidget* w)
+{
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (int page = 0; page < main.NavPane()->count(); ++page)
+        if (QWidget* shown = main.NavPane()->widget(page); shown->isAncestorOf(w)) {
+            main.NavPane()->setCurrentIndex(page);
+            WaitFor([shown] { return shown->isVisible(); }, 5000);
+        }
 }
 
 // With KYX_JOURNEY_SHOTS=<folder> a journey saves a picture of w (or of its whole window) under name.
@@ -245,6 +301,19 @@ inline void Choose(QComboBox* combo, const QString& text)
         QTest::keyClick(combo, combo->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
     QTest::keyClick(combo, Qt::Key_Tab);
     QApplication::processEvents();
+}
+
+// Clicks the option button of that caption (without its "&") in w, as the clerk picks a choice, and waits until it is
+// the one checked.
+inline void ChooseRadio(QWidget* w, const QString& caption)
+{
+    QRadioButton* chosen = nullptr;
+    for (QRadioButton* r : w->findChildren<QRadioButton*>())
+        if (Plain(r->text()) == caption)
+            chosen = r;
+    ASSERT_NE(chosen, nullptr) << w->objectName().toStdString() << " offers no " << caption.toStdString();
+    Click(chosen);
+    EXPECT_TRUE(WaitFor([chosen] { return chosen->isChecked(); }, 5000)) << caption.toStdString() << " not chosen";
 }
 
 // ---- modal windows -------------------------------------------------------------------------------------------
@@ -627,7 +696,8 @@ public:
                 ADD_FAILURE() << "the main window did not show";
                 return 1;
             }
-            QTest::qWait(200);
+            // The first view the log-on opens, and whatever the start still posted, come before the clerk's keys.
+            WaitForRest([main] { return main->StartViewShown(); });
             journey(*main);
             main->close();
             WaitFor([main] { return !main->isVisible(); }, 10000);
@@ -691,7 +761,8 @@ public:
                 ADD_FAILURE() << "the main window did not show";
                 return 1;
             }
-            QTest::qWait(200);
+            // The first view the log-on opens, and whatever the start still posted, come before the clerk's keys.
+            WaitForRest([main] { return main->StartViewShown(); });
             journey(*main);
             main->close();
             WaitFor([main] { return !main->isVisible(); }, 10000);

@@ -29,7 +29,7 @@ private:
 inline void TypeAdpInterface(QWidget* options, const QString& postingOption, const QString& generatePosting = {})
 {
     Click(options->findChild<QRadioButton*>(QStringLiteral("rbAcctInterface1")));
-    QTest::qWait(100);
+    WaitFind<QLineEdit>(QStringLiteral("dbedADPUserID"));
     Type(Find<QLineEdit>(QStringLiteral("dbedADPUserID")), QStringLiteral("SIMUSER"));
     Type(Find<QLineEdit>(QStringLiteral("dbedADPPassword")), QStringLiteral("secret"));
     Type(Find<QLineEdit>(QStringLiteral("dbedHostDmsIpAddress")), QStringLiteral("127.0.0.1"));

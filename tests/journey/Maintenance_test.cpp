@@ -77,7 +77,7 @@ TEST(Maintenance, ACompanyAddedFoundAndDeletedWhileTheActiveOneIsKept)
         SelectRows(grid, {1, 0});
         Focus(grid);
         Key(grid, Qt::Key_D, Qt::ControlModifier);
-        QTest::qWait(200);
+        WaitForRest([&] { return ws.Modals().CountShown(QStringLiteral("Cannot currently delete the active company.")) > 0; });
         kept = Companies(ws);
 
         ws.Modals().Expect({}, QStringLiteral("Delete Company?"), Press(QStringLiteral("Yes")));

@@ -43,14 +43,13 @@ TEST(Options, ChangedAndCancelledThenChangedAndSaved)
             Choose(w->findChild<QComboBox*>(QStringLiteral("BackupCombo")), QStringLiteral("120"));
             auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("pcOptions"));
             for (const char* page : {"tsPrinter", "tsForms", "tsStation"}) {
-                tabs->setCurrentWidget(w->findChild<QWidget*>(QLatin1String(page)));
-                QTest::qWait(50);
+                ShowTab(tabs, w->findChild<QWidget*>(QLatin1String(page)));
                 Shot(w, QStringLiteral("options-2-%1").arg(QLatin1String(page)));
             }
             Click(w->findChild<QPushButton*>(QStringLiteral("btnCancel")));
         });
         OptionsAction(main)->trigger();
-        QTest::qWait(100);
+        WaitForRest();
         afterCancel = Ini(ws);
         // Second visit: a late time is refused, then a good one is saved with the other changes.
         ws.Modals().Expect({}, QStringLiteral("daily processing starts between"), Press(QStringLiteral("OK")));
@@ -65,7 +64,7 @@ TEST(Options, ChangedAndCancelledThenChangedAndSaved)
             Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
         });
         OptionsAction(main)->trigger();
-        QTest::qWait(100);
+        WaitForRest();
         afterSave = Ini(ws);
     });
     EXPECT_EQ(code, TProgramBlock::kExitOk);
@@ -97,8 +96,7 @@ TEST(Options, TestPrinterPrintsFromTheTestRowOnly)
         printsBefore = ws.Prints();
         ws.Modals().Expect(QStringLiteral("frmOptions"), {}, [&](QWidget* w) {
             auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("pcOptions"));
-            tabs->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("tsPrinter")));
-            QTest::qWait(50);
+            ShowTab(tabs, w->findChild<QWidget*>(QStringLiteral("tsPrinter")));
             Shot(w, QStringLiteral("options-4-test-printer"));
             trayShown = w->findChild<QComboBox*>(QStringLiteral("cbCertificatePrinterPaper"))->currentText();
             Click(w->findChild<QPushButton*>(QStringLiteral("btnTest")));
@@ -108,7 +106,7 @@ TEST(Options, TestPrinterPrintsFromTheTestRowOnly)
             Click(w->findChild<QPushButton*>(QStringLiteral("btnCancel")));
         });
         OptionsAction(main)->trigger();
-        QTest::qWait(100);
+        WaitForRest();
     });
     EXPECT_EQ(code, TProgramBlock::kExitOk);
     EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
@@ -165,8 +163,7 @@ TEST(Options, TheStationGridTakesANewStationInCapitals)
         ws.Modals().Expect({}, QStringLiteral("This station name must be THIS STATION"), Press(QStringLiteral("OK")), -1);
         ws.Modals().Expect(QStringLiteral("frmOptions"), {}, [&](QWidget* w) {
             auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("pcOptions"));
-            tabs->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("tsStation")));
-            QTest::qWait(50);
+            ShowTab(tabs, w->findChild<QWidget*>(QStringLiteral("tsStation")));
             Click(w->findChild<QPushButton*>(QStringLiteral("btnPassword")));
             WaitFor([&] { return w->findChild<QWidget*>(QStringLiteral("rgStationType"))->isEnabled(); }, 5000);
             for (QRadioButton* type : w->findChildren<QRadioButton*>())
@@ -191,12 +188,12 @@ TEST(Options, TheStationGridTakesANewStationInCapitals)
             shownName = grid->model()->index(row, 1).data().toString();
             Shot(w, QStringLiteral("options-5-station-grid"));
             Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
-            QTest::qWait(200);
+            WaitForRestIn(w, [&] { return ws.Modals().CountShown(QStringLiteral("A terminal ID is required")) > 0; });
             typeCell(grid, row, 2, QStringLiteral("fd000002"));
             Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
         });
         OptionsAction(main)->trigger();
-        QTest::qWait(100);
+        WaitForRest();
     });
     EXPECT_EQ(result, TProgramBlock::kExitOk);
     EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
@@ -298,19 +295,19 @@ TEST(Options, TheShippedPostingDefinitionsWalkWithEnterAndCloseWithOkAndWithEsc)
                            Press(QStringLiteral("No")));
         ws.Modals().Expect(QStringLiteral("frmOptions"), {}, [](QWidget* w) {
             Click(w->findChild<QRadioButton*>(QStringLiteral("rbAcctInterface1")));
-            QTest::qWait(100);
+            WaitFind<QRadioButton>(QStringLiteral("rbDefinitions"));
             for (int i = 0; i < 2; ++i) {
                 Click(Find<QRadioButton>(QStringLiteral("rbDefinitions")));
                 Click(Find<QPushButton>(QStringLiteral("btnUpdate")));
-                QTest::qWait(100);
+                WaitForRestIn(w);
             }
             Click(Find<QRadioButton>(QStringLiteral("rbTemplate")));
             Click(Find<QPushButton>(QStringLiteral("btnUpdate")));
-            QTest::qWait(100);
+            WaitForRestIn(w);
             Click(w->findChild<QPushButton*>(QStringLiteral("btnCancel")));
         });
         OptionsAction(main)->trigger();
-        QTest::qWait(100);
+        WaitForRest();
     });
     EXPECT_EQ(exitCode, TProgramBlock::kExitOk);
     std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;

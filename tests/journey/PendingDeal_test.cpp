@@ -63,7 +63,10 @@ TEST(PendingDeal, SentTwiceFromTheOpenScreen)
         DealDesk::Command(entry, QStringLiteral("MaintTransmit"), Qt::Key_T,
                           [&] { return desk.StatusOf(control) == QLatin1String("P"); });
         statuses << desk.StatusOf(control);
-        QTest::qWait(300);
+        WaitForRest([&] {
+            const ScreenState now = StateOf(entry);
+            return now.status == QLatin1String("Ready") && now.transmit && now.marked;
+        });
         afterAnswer = StateOf(entry);
         Shot(entry, QStringLiteral("pending-answered"), true);
         DealDesk::Command(entry, QStringLiteral("MaintTransmit"), Qt::Key_T,
@@ -112,6 +115,7 @@ TEST(PendingDeal, ACorrectionSaysWhatTheHostAnswered)
         Shot(entry, QStringLiteral("pending-lien-not-verified"), true);
         auto* correction = entry->findChild<QAction*>(QStringLiteral("tlbCorrection"));
         ASSERT_NE(correction, nullptr);
+        WaitForRest([&] { return correction->isEnabled(); });
         offered = correction->isEnabled();
         for (QToolButton* b : entry->findChildren<QToolButton*>())
             if (b->defaultAction() == correction && b->isVisible())

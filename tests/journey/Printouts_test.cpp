@@ -33,8 +33,9 @@ void PrintFromList(QWidget* list, const char* item, int printsBefore, Workstatio
     ASSERT_NE(print, nullptr) << item;
     Click(print);
     EXPECT_TRUE(WaitFor([&] { return ws.Prints().size() > printsBefore; }, 10000)) << item << ": nothing printed";
+    const QPointer<QWidget> shown = preview;
     preview->close();
-    QTest::qWait(100);
+    WaitForRest([&] { return shown == nullptr || !shown->isVisible(); });
 }
 
 TEST(Printouts, FullReportPullTicketAndListPrintFromTheList)

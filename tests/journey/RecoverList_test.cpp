@@ -28,8 +28,7 @@ TEST(RecoverList, ChosenWithTheRegistrationListOpenClosesItFirst)
         QAction* recover = MenuItem(main, QStringLiteral("Transaction List"));
         ASSERT_NE(recover, nullptr) << "no menu item Transaction List";
         recover->trigger();
-        WaitFor([&] { return ws.Modals().CountShown(QStringLiteral("dlgRecoverList")) > 0; });
-        QTest::qWait(100);
+        WaitForRest([&] { return ws.Modals().CountShown(QStringLiteral("dlgRecoverList")) > 0; });
     });
     EXPECT_EQ(code, TProgramBlock::kExitOk);
     EXPECT_TRUE(listOpened) << "the registration list did not open";

@@ -30,7 +30,7 @@ void ClickItem(QListWidget* list, const QString& caption)
     const QList<QListWidgetItem*> items = list->findItems(caption, Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1) << caption.toStdString();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
-    QTest::qWait(300);
+    WaitForRest([&] { return list->currentItem() == items.first(); });
 }
 
 QWidget* DockedPreview(QWidget* reports)
@@ -217,7 +217,7 @@ void ExportThroughFormatBox(Workstation& ws, QWidget* reports, QString& pdfText,
         const QString told = QDir::toNativeSeparators(file) +
                              QStringLiteral(". The file is kept for a day only: copy it elsewhere to keep it.");
         EXPECT_TRUE(WaitFor([&] { return ws.Modals().CountShown(told) > 0; }, 5000)) << told.toStdString();
-        QTest::qWait(300);
+        WaitForRest();
         *text = extension == QLatin1String(".pdf") ? PdfText(file) : SheetText(file);
     }
 }
@@ -283,7 +283,7 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
         // sideways.
         main.showNormal();
         main.resize(1024, 700);
-        QTest::qWait(300);
+        WaitForRest([&] { return main.size() == QSize(1024, 700); });
         navFaults = NavigationPaneFaults(titleReg);
 
         // Every report the list offers, run through Refresh: shown docked and saved as PDF and as a spreadsheet

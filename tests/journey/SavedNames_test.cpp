@@ -2,7 +2,6 @@
 // the clerk picks that owner and a shipped lienholder from the pick list, types a new insurer and keeps it.
 #include "JourneyDeal.h"
 
-#include <QDir>
 #include <QTableView>
 #include <iostream>
 
@@ -18,12 +17,7 @@ std::function<void(QWidget*)> PickRow(const QStringList& texts)
         auto* grid = w->findChild<QTableView*>(QStringLiteral("gridPickList"));
         ASSERT_NE(grid, nullptr);
         // With KYX_JOURNEY_SHOTS set, the pick list is saved there as a picture for a person to look at.
-        if (const QString folder = qEnvironmentVariable("KYX_JOURNEY_SHOTS"); !folder.isEmpty()) {
-            QDir().mkpath(folder);
-            QTest::qWait(200);
-            w->grab().save(folder + QStringLiteral("/pick-list-") + w->windowTitle().section(u' ', -1) +
-                           QStringLiteral(".png"));
-        }
+        Shot(w, QStringLiteral("pick-list-") + w->windowTitle().section(u' ', -1));
         for (int r = 0; r < grid->model()->rowCount(); ++r)
             for (int c = 0; c < grid->model()->columnCount(); ++c)
                 if (texts.contains(grid->model()->index(r, c).data().toString().trimmed())) {
@@ -99,12 +93,12 @@ TEST(SavedNames, OwnerKeptThenPickedWithALienholderAndANewInsurerKept)
         QWidget* lastName = entry->findChild<QWidget*>(QStringLiteral("cbOwner1LName"));
         Type(lastName, QStringLiteral("ACM"), false);
         Key(qobject_cast<QComboBox*>(lastName)->lineEdit(), Qt::Key_Down);
-        QTest::qWait(100);
+        WaitForRest();
         DealDesk::Page(entry, QStringLiteral("Lien"));
         QWidget* fin = entry->findChild<QWidget*>(QStringLiteral("cbLien1FIN"));
         Focus(fin);
         Key(fin, Qt::Key_Down);
-        QTest::qWait(100);
+        WaitForRest();
         DealDesk::Page(entry, QStringLiteral("Vehicle"));
         Type(entry->findChild<QWidget*>(QStringLiteral("cbVehInsName")), QStringLiteral("KEYSTONE HARA INSURANCE"));
         Type(entry->findChild<QWidget*>(QStringLiteral("cbVehInsCode")), QStringLiteral("KOH01"));

@@ -86,11 +86,10 @@ TEST(TemplateMaintenance, ALoanerTemplateMadeWithTheCompanyAsOwnerAndAFeeExemptC
         auto* feeExempt = form->findChild<QComboBox*>(QStringLiteral("cbSalesTaxExemptCode"));
         Focus(feeExempt);
         Key(feeExempt->lineEdit() != nullptr ? static_cast<QWidget*>(feeExempt->lineEdit()) : feeExempt, Qt::Key_Down);
-        QTest::qWait(100);
+        WaitForRest();
         Shot(form, QStringLiteral("template-5-sales"), true);
         for (const char* page : {"tbsVehicle", "tbsLessee", "tbsLien", "tbsPlate", "tbsRenewal"}) {
-            pages->setCurrentWidget(form->findChild<QWidget*>(QString::fromLatin1(page)));
-            QTest::qWait(30);
+            ShowTab(pages, form->findChild<QWidget*>(QString::fromLatin1(page)));
             Shot(form, QStringLiteral("template-6-") + QString::fromLatin1(page).mid(3).toLower(), true);
         }
 
@@ -100,7 +99,7 @@ TEST(TemplateMaintenance, ALoanerTemplateMadeWithTheCompanyAsOwnerAndAFeeExemptC
                 5000);
         saved = Templates(ws, QStringLiteral("LOANER CAR"));
         Key(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
-        QTest::qWait(200);
+        WaitForRest([screen = QPointer<QWidget>(form)] { return screen == nullptr || !screen->isVisible(); });
 
         // A new deal picks the template in the New Transaction dialog.
         DealDesk desk(ws, main);
@@ -130,7 +129,7 @@ TEST(TemplateMaintenance, ALoanerTemplateMadeWithTheCompanyAsOwnerAndAFeeExemptC
                           [&] { return !desk.Row(QLatin1String(kControl)).isEmpty(); });
         deal = desk.Row(QLatin1String(kControl));
         main.MdiArea()->closeAllSubWindows();
-        QTest::qWait(200);
+        WaitForRest([&] { return main.MdiArea()->subWindowList().isEmpty(); });
     });
     EXPECT_EQ(code, TProgramBlock::kExitOk);
     EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();

@@ -59,8 +59,7 @@ TEST(TitleDeal, TypedSavedTransmittedAndPrintedKeepsEveryValue)
         // The first step leaves the deal pending at the host; with the lien verified the second completes it.
         EXPECT_EQ(desk.TransmitBothSteps(entry, QLatin1String(kControl)).join(QLatin1Char(' ')).toStdString(), "P R T");
         // The pull ticket and the certificate follow the host's answer without a further step.
-        WaitFor([&] { return ws.Prints().size() >= 2; }, 10000);
-        QTest::qWait(300);
+        WaitForRest([&] { return ws.Prints().size() >= 2; });
         afterTransmit = desk.Row(QLatin1String(kControl));
         errors = entry ? DealDesk::Errors(entry) : QStringList{};
     });

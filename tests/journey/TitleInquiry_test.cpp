@@ -79,7 +79,7 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
         Key(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : entry, Qt::Key_T, Qt::AltModifier);
         WaitFor([&] { return !Inquiry(ws, QStringLiteral("InquiryArch")).isEmpty(); }, 20000);
         archived = Inquiry(ws, QStringLiteral("InquiryArch"));
-        QTest::qWait(300);
+        WaitForRest();
         // The answered inquiry is in the list's archive. The clerk is back on the list, whose view switch stands
         // in the main window's side pane.
         if (QWidget* answer = Find<QWidget>(QStringLiteral("frmPreview")))

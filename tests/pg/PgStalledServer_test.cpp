@@ -236,7 +236,8 @@ TEST_F(PgStalledServer, AnIdleWorkstationKeepsTakingEventsAndIsToldOnceThatTheSe
     QList<Told> told;
     QObject::connect(s->GetEngine().Watch(), &ServerWatch::Changed, &alarm,
                      [&](bool answering, const QString&) { told.append({answering, clock.elapsed()}); });
-    QTest::qWait(pim::TPimAlarm::IntervalMs + 1000); // a tick that reads while the server answers
+    // Nothing to wait for: a tick reads while the server answers, and nothing may be said about it.
+    QTest::qWait(pim::TPimAlarm::IntervalMs + 1000);
     ASSERT_TRUE(told.isEmpty());
 
     {
@@ -250,7 +251,8 @@ TEST_F(PgStalledServer, AnIdleWorkstationKeepsTakingEventsAndIsToldOnceThatTheSe
         EXPECT_FALSE(told.first().answering);
         EXPECT_GE(told.first().atMs - stoppedAt, least);
         EXPECT_LE(told.first().atMs - stoppedAt, most) << "the clerk was told late";
-        // Later ticks skip while the server is given up: nothing more is said, nothing waits.
+        // Later ticks skip while the server is given up: nothing more is said, nothing waits. Two ticks' time
+        // passes with nothing to wait for, in which a second word would show.
         QTest::qWait(2 * pim::TPimAlarm::IntervalMs + 1000);
         EXPECT_EQ(told.size(), 1) << "the clerk was told more than once";
         EXPECT_LT(probe.LongestGapMs(), 1000) << "the window took no event for " << probe.LongestGapMs() << " ms";

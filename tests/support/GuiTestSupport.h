@@ -2,6 +2,8 @@
 // Helpers of the widget suites: a shown, active window and the focus on a control.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QStringList>
@@ -19,6 +21,30 @@ inline void ShowActive(QWidget& window)
     window.activateWindow();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+// Delivers what the last step posted and what that posted in turn (a layout to redo, a queued call, a window to
+// delete), as the event loop does before it waits again: a pass that delivers nothing ends it. No clock is involved,
+// so a busy machine changes nothing; bounded, should something post itself forever.
+inline void DeliverPosted()
+{
+    struct Count : QObject {
+        int delivered = 0;
+        bool eventFilter(QObject*, QEvent*) override
+        {
+            ++delivered;
+            return false;
+        }
+    } count;
+    QCoreApplication::instance()->installEventFilter(&count);
+    for (int pass = 0; pass < 100; ++pass) {
+        count.delivered = 0;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (count.delivered == 0)
+            break;
+    }
+    QCoreApplication::instance()->removeEventFilter(&count);
 }
 
 // Gives the control the focus and waits until it has it.

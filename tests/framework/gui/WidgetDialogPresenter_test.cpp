@@ -3,6 +3,7 @@
 #include "framework/gui/WidgetDialogPresenter.h"
 #include "support/DialogServiceFixture.h"
 #include "support/LabelFit.h"
+#include "support/GuiTestSupport.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -108,7 +109,7 @@ TEST_F(WidgetDialogPresenterTest, ALongAddressWrapsInsteadOfBeingCut)
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
-        QTest::qWait(50);
+        guitest::DeliverPosted(); // the box's layout, which wraps the text
         boxText = box->text();
         const kyxtest::LabelFit fit = kyxtest::FitOfLabels(box);
         shownLines = fit.lines;

@@ -83,6 +83,7 @@ TEST(About, TheSplashIsFreedWithinASecondOfTheMainWindowShowing)
         freed = true;
         splash->deleteLater();
     });
+    // Nothing to wait for: the splash looks for the main window in this while, and must not go before it shows.
     QTest::qWait(TSplashForm::kCheckMs + 200);
     EXPECT_FALSE(freed); // the main window is not showing yet
     ASSERT_FALSE(splash.isNull());

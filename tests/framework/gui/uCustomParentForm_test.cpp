@@ -4,6 +4,7 @@
 #include "support/CompanyFixture.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/DialogService.h"
+#include "support/GuiTestSupport.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -169,7 +170,7 @@ TEST_F(ParentForm, AFilterPanelFitsEveryPageWithoutScrollingSideways)
         panel->setMinimumHeight(50);
         qobject_cast<QBoxLayout*>(page->layout())->insertWidget(0, panel);
         form.NavPane()->setCurrentIndex(i);
-        QTest::qWait(20);
+        guitest::DeliverPosted(); // the layouts the panel asked for, the pane's included
         QWidget* w = page;
         while (w != nullptr && qobject_cast<QScrollArea*>(w) == nullptr)
             w = w->parentWidget();

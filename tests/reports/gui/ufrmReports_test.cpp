@@ -3,6 +3,7 @@
 #include "framework/cServices.h"
 #include "reports/uCustomChildReport.h"
 #include "reports/ActivityFixture.h"
+#include "support/GuiTestSupport.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -112,9 +113,8 @@ protected:
     {
         const auto* timer = form->findChild<QTimer*>(QStringLiteral("tmrExecute"));
         ASSERT_NE(timer, nullptr);
-        QTest::qWait(0);
         EXPECT_TRUE(QTest::qWaitFor([timer] { return !timer->isActive(); }, 30000));
-        QTest::qWait(50); // what the run posted
+        guitest::DeliverPosted(); // what the run posted
     }
     void Refresh()
     {
@@ -280,7 +280,7 @@ TEST_F(ReportsWindowTest, TheNavigationListsFitAShortPanel)
 {
     Open(ctTagAgent, stTitleClerk);
     form->resize(640, 380);
-    QTest::qWait(50);
+    guitest::DeliverPosted(); // the layouts the smaller window asked for
     QWidget* panel = form->TitleRegList()->parentWidget();
     ASSERT_LE(panel->height(), 380);
     for (QListWidget* list : {form->SystemList(), form->TitleRegList()}) {

@@ -11,6 +11,7 @@
 #include "framework/gui/cKyxGrid.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "support/GuiTestSupport.h"
 
 #include <QAction>
 #include <QAbstractItemView>
@@ -76,7 +77,7 @@ protected:
     static QColor CellColour(TCustomDataEntryForm& s, int row)
     {
         s.gridPickList->clearSelection();
-        QTest::qWait(10);
+        guitest::DeliverPosted();
         const QImage image = s.gridPickList->viewport()->grab().toImage();
         const QRect cell = s.gridPickList->visualRect(s.gridPickList->model()->index(row, 0));
         return image.pixelColor(cell.left() + 2, cell.center().y());
@@ -178,7 +179,8 @@ TEST_F(NameScreens, LeavingTheZipDropsTheCityListDownOnlyWhenItHoldsSeveralCitie
         city->clear();
         city->addItems(cities); // as the ZIP explosion fills it
         emit zip->editingFinished();
-        QTest::qWait(20);
+        // The list is looked at once the exit is over: several cities drop it down, one leaves it up.
+        guitest::DeliverPosted();
         EXPECT_EQ(city->view()->isVisible(), cities.size() > 1);
     }
     city->hidePopup();
