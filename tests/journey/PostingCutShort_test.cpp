@@ -63,7 +63,7 @@ void SetUpCompanyAndDeal(Workstation& ws, TfrmParent& main, const Dms& dms)
     ws.Modals().Expect(QStringLiteral("dlgInvPrompt"), {}, Press(QStringLiteral("OK")), -1);
     ws.Modals().Expect({}, QStringLiteral("ready to print the Applicant Summary"), Press(QStringLiteral("OK")), -1);
     main.findChild<QAction*>(QStringLiteral("actOptions"))->trigger();
-    QTest::qWait(200);
+    WaitForRest();
     ChangeRows(ws.DatabaseWith(QStringLiteral("AdpAcctgIntrfc")),
                QStringLiteral("UPDATE AdpAcctgIntrfc SET PortNumber = ?"), {dms.port});
     DealDesk desk(ws, main);
@@ -72,7 +72,7 @@ void SetUpCompanyAndDeal(Workstation& ws, TfrmParent& main, const Dms& dms)
     desk.TransmitBothSteps(entry, QLatin1String(kControl));
     ASSERT_EQ(desk.StatusOf(QLatin1String(kControl)).toStdString(), "T") << "the deal is complete today";
     main.MdiArea()->closeAllSubWindows();
-    QTest::qWait(200);
+    WaitForRest();
 }
 
 QWidget* OpenAccountingList(TfrmParent& main)
