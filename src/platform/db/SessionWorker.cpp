@@ -17,8 +17,8 @@ SessionWorker::SessionWorker(std::unique_ptr<Session> session)
 
 SessionWorker::~SessionWorker()
 {
-    // Before the worker may stop (and let its session go): the engine is there while it is cut short. A job
-    // that starts after this fails at once, which is all a worker being let go needs.
+    // Cut short before the worker is told to stop: until then its thread keeps the session, and the engine with it.
+    // A job that starts after this fails at once, which is all a worker being let go needs.
     m_engine.Interrupt();
     {
         const std::lock_guard<std::mutex> hold(m_mutex);
