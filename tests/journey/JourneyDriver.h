@@ -690,19 +690,7 @@ public:
     {
         ExpectLogOn();
         TProgramBlock* running = nullptr;
-        hooks.runEventLoop = [&] {
-            TfrmParent* main = running->MainWindow();
-            if (main == nullptr || !WaitFor([main] { return main->isVisible(); }, 20000)) {
-                ADD_FAILURE() << "the main window did not show";
-                return 1;
-            }
-            // The first view the log-on opens, and whatever the start still posted, come before the clerk's keys.
-            WaitForRest([main] { return main->StartViewShown(); });
-            journey(*main);
-            main->close();
-            WaitFor([main] { return !main->isVisible(); }, 10000);
-            return 0;
-        };
+        hooks.runEventLoop = [&] { return RunJourney(running, journey); };
         TProgramBlock block(TProgramOptions::FromArguments({QStringLiteral("XOQKYX"), QStringLiteral("--demo")}),
                             std::move(hooks));
         running = &block;
@@ -710,6 +698,23 @@ public:
     }
 
 private:
+    // The program's event loop in a journey: once the main window shows and the start has settled, the journey runs
+    // and the window is closed.
+    static int RunJourney(TProgramBlock* running, const std::function<void(TfrmParent&)>& journey)
+    {
+        TfrmParent* main = running->MainWindow();
+        if (main == nullptr || !WaitFor([main] { return main->isVisible(); }, 20000)) {
+            ADD_FAILURE() << "the main window did not show";
+            return 1;
+        }
+        // The first view the log-on opens, and whatever the start still posted, come before the clerk's keys.
+        WaitForRest([main] { return main->StartViewShown(); });
+        journey(*main);
+        main->close();
+        WaitFor([main] { return !main->isVisible(); }, 10000);
+        return 0;
+    }
+
     // `lp` copies the job's file into the capture folder; `lpstat` names one printer, the default.
     void WriteFakeCups()
     {
@@ -755,19 +760,7 @@ public:
         ExpectLogOn();
         TProgramBlock* running = nullptr;
         TProgramHooks hooks;
-        hooks.runEventLoop = [&] {
-            TfrmParent* main = running->MainWindow();
-            if (main == nullptr || !WaitFor([main] { return main->isVisible(); }, 20000)) {
-                ADD_FAILURE() << "the main window did not show";
-                return 1;
-            }
-            // The first view the log-on opens, and whatever the start still posted, come before the clerk's keys.
-            WaitForRest([main] { return main->StartViewShown(); });
-            journey(*main);
-            main->close();
-            WaitFor([main] { return !main->isVisible(); }, 10000);
-            return 0;
-        };
+        hooks.runEventLoop = [&] { return RunJourney(running, journey); };
         TProgramBlock block(TProgramOptions::FromArguments({QStringLiteral("XOQKYX")}), std::move(hooks));
         running = &block;
         return block.Run();
