@@ -3,7 +3,9 @@
 // an administrator's tool would, and a port held as another program on the machine would hold it.
 #include "JourneyDriver.h"
 
+#include <QElapsedTimer>
 #include <QRadioButton>
+#include <QThread>
 #include <QTcpServer>
 
 namespace journey
@@ -12,12 +14,21 @@ namespace journey
 // The port every new ADP accounting row names, which the clerk cannot change in Options.
 inline constexpr quint16 kAdpRowPort = 10224;
 
-// Keeps a loopback port taken while it lives (unless something else on the machine holds it already), as another
-// program would: the test proves that nothing of it listens there.
+// Keeps a loopback port taken while it lives, as another program would: the test proves that nothing of it listens
+// there.
 class TakenPort
 {
 public:
-    explicit TakenPort(quint16 port) { m_server.listen(QHostAddress::LocalHost, port); }
+    // Another test running beside this one may hold the port for a while and then let it go, which would leave it
+    // free under this test's feet: the port is waited for until this test holds it itself.
+    explicit TakenPort(quint16 port)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_server.listen(QHostAddress::LocalHost, port) && clock.elapsed() < 180000)
+            QThread::msleep(100);
+    }
+    bool Held() const { return m_server.isListening(); }
 
 private:
     QTcpServer m_server;
