@@ -92,12 +92,7 @@ TEST(AccountingList, DayPostedThroughTheSimulatedDmsListedRefusedAgainAndReporte
         EXPECT_EQ(NavButton(main, QStringLiteral("Accounting")), nullptr) << "no interface yet: no Accounting button";
         SetUpRrInterface(ws, main);
         DealDesk desk(ws, main);
-        QWidget* entry = desk.EnterDeal(QLatin1String(kControl));
-        ASSERT_NE(entry, nullptr);
-        desk.TransmitBothSteps(entry, QLatin1String(kControl));
-        ASSERT_EQ(desk.StatusOf(QLatin1String(kControl)).toStdString(), "T") << "the deal is complete today";
-        main.MdiArea()->closeAllSubWindows();
-        WaitForRest([&] { return main.MdiArea()->subWindowList().isEmpty(); });
+        ASSERT_EQ(desk.CompleteDeal(QLatin1String(kControl)).toStdString(), "T") << "the deal is complete today";
 
         QToolButton* accounting = NavButton(main, QStringLiteral("Accounting"));
         ASSERT_NE(accounting, nullptr) << "the enabled interface shows the Accounting button";
@@ -218,11 +213,7 @@ TEST(AccountingList, AnAdpCompanyThatValidatesIsAskedToValidate)
             << "the clerk's new row starts with the port every ADP row names";
         ChangeRows(books, QStringLiteral("UPDATE AdpAcctgIntrfc SET PortNumber = ?"), {adpPort});
         DealDesk desk(ws, main);
-        QWidget* entry = desk.EnterDeal(QLatin1String(kControl));
-        ASSERT_NE(entry, nullptr);
-        desk.TransmitBothSteps(entry, QLatin1String(kControl));
-        main.MdiArea()->closeAllSubWindows();
-        WaitForRest([&] { return main.MdiArea()->subWindowList().isEmpty(); });
+        ASSERT_EQ(desk.CompleteDeal(QLatin1String(kControl)).toStdString(), "T") << "the deal is complete today";
         QToolButton* accounting = NavButton(main, QStringLiteral("Accounting"));
         ASSERT_NE(accounting, nullptr) << "the enabled ADP interface shows the Accounting button";
         Click(accounting);

@@ -263,6 +263,19 @@ public:
         return steps;
     }
 
+    // A deal entered and completed at the host in both its steps, its screens closed again: the day then has a
+    // completed deal to post. The deal's status at the end ("T" when it completed).
+    QString CompleteDeal(const QString& control)
+    {
+        QWidget* entry = EnterDeal(control);
+        if (entry == nullptr)
+            return {};
+        TransmitBothSteps(entry, control);
+        m_main.MdiArea()->closeAllSubWindows();
+        WaitForRest([&] { return m_main.MdiArea()->subWindowList().isEmpty(); });
+        return StatusOf(control);
+    }
+
     // The fields the entry screen's rules found wanting in their last pass.
     static QStringList EngineErrors(QWidget* entry)
     {

@@ -67,12 +67,7 @@ void SetUpCompanyAndDeal(Workstation& ws, TfrmParent& main, const Dms& dms)
     ChangeRows(ws.DatabaseWith(QStringLiteral("AdpAcctgIntrfc")),
                QStringLiteral("UPDATE AdpAcctgIntrfc SET PortNumber = ?"), {dms.port});
     DealDesk desk(ws, main);
-    QWidget* entry = desk.EnterDeal(QLatin1String(kControl));
-    ASSERT_NE(entry, nullptr);
-    desk.TransmitBothSteps(entry, QLatin1String(kControl));
-    ASSERT_EQ(desk.StatusOf(QLatin1String(kControl)).toStdString(), "T") << "the deal is complete today";
-    main.MdiArea()->closeAllSubWindows();
-    WaitForRest();
+    ASSERT_EQ(desk.CompleteDeal(QLatin1String(kControl)).toStdString(), "T") << "the deal is complete today";
 }
 
 QWidget* OpenAccountingList(TfrmParent& main)
