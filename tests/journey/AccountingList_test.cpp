@@ -92,6 +92,7 @@ TEST(AccountingList, DayPostedThroughTheSimulatedDmsListedRefusedAgainAndReporte
 
         EXPECT_EQ(NavButton(main, QStringLiteral("Accounting")), nullptr) << "no interface yet: no Accounting button";
         SetUpRrInterface(ws, main);
+        KeepPostingTemplate(ws.DatabaseWith(QStringLiteral("RrAcctgIntrfc")));
         DealDesk desk(ws, main);
         QWidget* entry = desk.EnterDeal(QLatin1String(kControl));
         ASSERT_NE(entry, nullptr);
@@ -217,6 +218,7 @@ TEST(AccountingList, AnAdpCompanyThatValidatesIsAskedToValidate)
                   QString::number(kAdpRowPort))
             << "the clerk's new row starts with the port every ADP row names";
         ChangeRows(books, QStringLiteral("UPDATE AdpAcctgIntrfc SET PortNumber = ?"), {adpPort});
+        KeepPostingTemplate(books);
         DealDesk desk(ws, main);
         QWidget* entry = desk.EnterDeal(QLatin1String(kControl));
         ASSERT_NE(entry, nullptr);
