@@ -3,11 +3,12 @@
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cKyxSettings.h"
 #include "integration/AIProgram.h"
-#include "integration/udmdAWS.h"
 #include "integration/udmdAI.h"
+#include "integration/udmdAWS.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <exception>
 
 namespace
@@ -21,7 +22,48 @@ int ScriptPort(const char* variable)
     return ok && port > 0 && port < 65536 ? port : 0;
 }
 
+// The first definition of each template use, by its ElementType code.
+QHash<QString, QVariant> FirstOfEachUse(const TdmdAI& data)
+{
+    QHash<QString, QVariant> first;
+    for (const TAIRow& d : data.Rows(TdmdAI::AIPostTmpltDef)) {
+        const QString use = d.Text(QStringLiteral("ElementType"));
+        if (!use.isEmpty() && !first.contains(use))
+            first.insert(use, d.Value(QStringLiteral("SeqNo")));
+    }
+    return first;
+}
+
 } // namespace
+
+void SetUpDemoTemplate(TdmdAI& data)
+{
+    for (const QString& table : {TdmdAI::AIPostTmpltDef, TdmdAI::AIPostTmpltHdr, TdmdAI::AIPostTmpltDtl})
+        data.Open(table);
+    const QHash<QString, QVariant> use = FirstOfEachUse(data);
+    const QList<TAIRow> header = data.Rows(TdmdAI::AIPostTmpltHdr);
+    if (!header.isEmpty() && TdmdAI::IsBlankTemplateRow(TdmdAI::AIPostTmpltHdr, header.first())) {
+        data.Update(TdmdAI::AIPostTmpltHdr, header.first().RowId,
+                    {{QStringLiteral("SourceCo"), use.value(QStringLiteral("CompanyNo"))},
+                     {QStringLiteral("JournalNo"), use.value(QStringLiteral("JournalNo"))},
+                     {QStringLiteral("AcctgDate"), use.value(QStringLiteral("Date"))},
+                     {QStringLiteral("DocType"), use.value(QStringLiteral("DocType"))},
+                     {QStringLiteral("ReferNo"), use.value(QStringLiteral("Refer"))}});
+        data.UpdateVersion(TdmdAI::AIPostTmpltHdr);
+    }
+    const QList<TAIRow> lines = data.Rows(TdmdAI::AIPostTmpltDtl);
+    const bool noLine = std::all_of(lines.cbegin(), lines.cend(), [](const TAIRow& line) {
+        return TdmdAI::IsBlankTemplateRow(TdmdAI::AIPostTmpltDtl, line);
+    });
+    if (!lines.isEmpty() && noLine) {
+        data.Update(TdmdAI::AIPostTmpltDtl, lines.first().RowId,
+                    {{QStringLiteral("TargetCo"), use.value(QStringLiteral("CompanyNo"))},
+                     {QStringLiteral("AccountNo"), use.value(QStringLiteral("AccountNo"))},
+                     {QStringLiteral("Sign1"), use.value(QStringLiteral("Sign"))},
+                     {QStringLiteral("Amount1"), use.value(QStringLiteral("Amount")).toString()}});
+        data.UpdateVersion(TdmdAI::AIPostTmpltDtl);
+    }
+}
 
 int DemoAdpPort()
 {
@@ -74,6 +116,7 @@ bool SetUpDemoBooks(TCustomKYXApplication& app, const TdmDataDictionary* diction
             data.SetEnabled();
             settings.SetAcctInterface(aiADP);
         }
+        SetUpDemoTemplate(data);
         return data.GetEnabled();
     } catch (const std::exception& e) {
         app.LogError(QString::fromLocal8Bit(e.what()), QStringLiteral("SetUpDemoBooks"));

@@ -16,9 +16,15 @@ inline constexpr char kDemoAdpUser[] = "DEMOUSER";
 inline constexpr char kDemoAdpGroup[] = "DEMOGRP";
 
 // Sets the ADP interface of the current company when the company has no accounting interface yet; a company
-// whose interface the clerk has chosen keeps it. Returns whether the interface is ADP and enabled afterwards.
+// whose interface the clerk has chosen keeps it. A posting template whose header or lines hold nothing gets a
+// header and a line of the shipped definitions. Returns whether the interface is ADP and enabled afterwards.
 // dictionary: the program's, which the interface's password is enciphered by.
 bool SetUpDemoBooks(TCustomKYXApplication& app, const TdmDataDictionary* dictionary);
+
+// A posting makes no journal entry of a blank template: a demo company whose header, or every line, holds nothing
+// gets a header and one line of the shipped definitions (the first of each use), so that a posting can be tried.
+// What the clerk chose is kept.
+void SetUpDemoTemplate(TdmdAI& data);
 
 // The ADP peer's port as the demo's script says it (KYX_DEMO_ADP_PORT: 10224, every ADP row's, unless something
 // else on the machine held that port); 0 when it names none.

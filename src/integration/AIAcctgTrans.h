@@ -136,6 +136,9 @@ public:
     bool SendAIDefTable(const QString& table, const QString& tag);
     // The send text; empty with refusal set when a value cannot travel.
     QString BuildAIDefSendRequest(const QString& table, const QString& tag, QString* refusal = nullptr) const;
+    // The rows of a table that go to the host, in stored order: a header or detail row that holds no element the
+    // clerk chose is no part of a journal entry and stays out (detail rows are numbered as they are sent).
+    QList<TAIRow> RowsToSend(const QString& table) const;
     // failed: the host did not take the table.
     void SendAcctTableToHost(const QString& text, const QString& tag, bool& failed);
     void RestoreAIDefTables();
@@ -196,6 +199,10 @@ private:
     void InsertRefillRow(const QString& table, const kyx::db::FieldDefList& columns, const QStringList& elements);
     // Writes the table's file and hands it to the host; true when the host took it (a write fault throws).
     bool WriteAndSendAcctTable(const QString& text, const QString& tag, const QString& path, const QString& display);
+    bool LeftOutBlankRows(const QString& table, const QString& tag, const QString& text);
+    // Refuses the day when the company's posting template makes no journal entry (no header or no line holding a
+    // choice): the day's row, the log and (attended) a box say so. True when it refused.
+    bool RefuseBlankTemplate(const QString& date);
     void PostingNotGenerated(const QString& date, const QString& error, bool overnight);
     void FailRun(const QString& date, const QString& message, int result);
     bool AlreadyPosted(const QString& date, QString* status) const;

@@ -210,6 +210,8 @@ bool TAIAcctgTrans::SendAIDefTable(const QString& table, const QString& tag)
             ErrorBox(refusal);
             return false;
         }
+        if (!LeftOutBlankRows(table, tag, text))
+            return true;
         SendAcctTableToHost(text, tag, failed);
         if (!failed)
             Data().MarkSent(table);
@@ -220,12 +222,38 @@ bool TAIAcctgTrans::SendAIDefTable(const QString& table, const QString& tag)
     return !failed;
 }
 
+QList<TAIRow> TAIAcctgTrans::RowsToSend(const QString& table) const
+{
+    QList<TAIRow> rows = Data().Rows(table);
+    if (table == TdmdAI::AIPostTmpltHdr || table == TdmdAI::AIPostTmpltDtl)
+        rows.removeIf([&table](const TAIRow& row) { return TdmdAI::IsBlankTemplateRow(table, row); });
+    return rows;
+}
+
+// Says in the day's log how many rows stayed out as blank; false when nothing is left to send (the table is then
+// not sent, and stays due).
+bool TAIAcctgTrans::LeftOutBlankRows(const QString& table, const QString& tag, const QString& text)
+{
+    const qsizetype leftOut = Data().Rows(table).size() - RowsToSend(table).size();
+    if (leftOut == 0)
+        return true;
+    const QString display = GetDisplayTableName(tag);
+    LogDaily(QStringLiteral("%1: %2 blank row(s) holding no choice were not sent to the XOQ Host")
+                 .arg(display)
+                 .arg(leftOut));
+    if (!text.isEmpty())
+        return true;
+    SetTitle(QStringLiteral("Sending Posting Template:"));
+    SetStatus(QStringLiteral("Nothing to Send of %1").arg(display));
+    return false;
+}
+
 QString TAIAcctgTrans::BuildAIDefSendRequest(const QString& table, const QString& tag, QString* refusal) const
 {
     const kyx::db::FieldDefList columns = Data().Columns(table);
     QString text;
     int number = 0;
-    for (const TAIRow& row : Data().Rows(table)) {
+    for (const TAIRow& row : RowsToSend(table)) {
         QStringList values;
         for (int c = 0; c < columns.size(); ++c) {
             const QVariant stored = row.Values.value(c);

@@ -223,6 +223,8 @@ void TAIAcctgTrans::PostAITrans(bool forceResync, const QString& completeDate, b
     bValidationOnly = PostingOption == QLatin1String("V");
     SetTitle(QStringLiteral("Posting Template:"));
     SetStatus(QStringLiteral("Now inspecting posting templates"));
+    if (RefuseBlankTemplate(completeDate))
+        return;
     const bool inStep = ResyncAIDefTables(forceResync);
     SetOkEnabled(false);
     if (!inStep) {
@@ -235,6 +237,20 @@ void TAIAcctgTrans::PostAITrans(bool forceResync, const QString& completeDate, b
     }
     SendAICreateXMLRequest(completeDate, DocumentPath(QStringLiteral("AI_PST_START_Request.xml")), overnight);
     m_posted = AlreadyPosted(completeDate, nullptr);
+}
+
+bool TAIAcctgTrans::RefuseBlankTemplate(const QString& date)
+{
+    QString shortfall;
+    if (!Data().TableExists(TdmdAI::AIPostTmpltHdr) || RowsToSend(TdmdAI::AIPostTmpltHdr).isEmpty())
+        shortfall = QStringLiteral("The posting template has no header");
+    else if (!Data().TableExists(TdmdAI::AIPostTmpltDtl) || RowsToSend(TdmdAI::AIPostTmpltDtl).isEmpty())
+        shortfall = QStringLiteral("The posting template has no detail line");
+    if (shortfall.isEmpty())
+        return false;
+    // The host would make the day's entry of blank rows, or of the rows it still holds from an older template.
+    FailRun(date, QStringLiteral("%1; nothing was posted for %2").arg(shortfall, date), 1);
+    return true;
 }
 
 void TAIAcctgTrans::SendAICreateXMLRequest(const QString& date, const QString& startFile, bool overnight)

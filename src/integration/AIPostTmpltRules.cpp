@@ -177,6 +177,17 @@ QString DefinitionDeleteRefusal(int seqNo, bool inUse)
     return inUse ? kDefinitionInUse : QString();
 }
 
+bool DefinitionBlank(const TDefinitionRow& r)
+{
+    if (r.protectedRow)
+        return false;
+    for (const QString* value : {&r.elementType, &r.displayDescription, &r.recSource, &r.recFieldNo, &r.startPos,
+                                 &r.endPos, &r.dataConversion, &r.constantText, &r.characteristics})
+        if (!value->isEmpty())
+            return false;
+    return true;
+}
+
 QStringList DefinitionExchangeProblems(const TDefinitionRow& r)
 {
     QStringList bad;

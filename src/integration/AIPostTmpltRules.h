@@ -47,6 +47,8 @@ QString NormaliseAmount(const QString& text);
 std::optional<QString> OutputFromDescription(const TDefinitionRow& row);
 // Why a definition cannot be deleted (empty when it can).
 QString DefinitionDeleteRefusal(int seqNo, bool inUse);
+// A definition nobody typed in: no value in any of its controls, and not protected.
+bool DefinitionBlank(const TDefinitionRow& row);
 // The definition values that travel in the exchange file and hold a character it cannot carry (their names).
 QStringList DefinitionExchangeProblems(const TDefinitionRow& row);
 

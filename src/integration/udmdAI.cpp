@@ -463,6 +463,19 @@ QStringList TdmdAI::DetailElementColumns()
     return columns;
 }
 
+bool TdmdAI::IsBlankTemplateRow(const QString& table, const TAIRow& row)
+{
+    const bool header = Same(table, AIPostTmpltHdr);
+    QStringList columns = header ? HeaderElementColumns() : DetailElementColumns();
+    columns.removeAll(header ? QStringLiteral("M13Flag") : QStringLiteral("Accrual"));
+    if (!header)
+        columns << QStringLiteral("Amount1");
+    for (const QString& column : columns)
+        if (!row.Text(column).isEmpty())
+            return false;
+    return true;
+}
+
 QString TdmdAI::GetPostingTmpltDesc(const QString& seqNo) const
 {
     bool ok = false;

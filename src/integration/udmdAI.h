@@ -112,6 +112,10 @@ public:
     bool isDefinitionInUse(int seqNo) const;
     static QStringList HeaderElementColumns();
     static QStringList DetailElementColumns();
+    // A header or detail row that holds no element the clerk chose: the one element the table gives every such
+    // row by itself (the header's month-13 flag, the line's accrual) does not count. No journal entry is made of
+    // it.
+    static bool IsBlankTemplateRow(const QString& table, const TAIRow& row);
     QString GetPostingTmpltDesc(const QString& seqNo) const;
     QString GetPostingTmpltAmount1Desc(const QString& list) const;
     // The words of a definition's ElementType, and the calculated columns of a detail row (column -> text).

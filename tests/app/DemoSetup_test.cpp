@@ -1,19 +1,20 @@
 #include "DemoBooks.h"
 #include "DemoSetup.h"
+#include "Lib/encryption/CDVEncBase.h"
 #include "admin/session/AccessCode.h"
+#include "framework/cCompany.h"
 #include "framework/cKyxSettings.h"
 #include "framework/cSecretSettings.h"
-#include "framework/cCompany.h"
-#include "support/CompanyFixture.h"
-#include "Lib/encryption/CDVEncBase.h"
+#include "integration/AcctFixture.h"
 #include "integration/udmdAWS.h"
+#include "support/CompanyFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace kyx::db;
 
@@ -276,4 +277,35 @@ TEST_F(DemoSetupTest, TheWebSuiteImportReadsTheRecoveredDealsThroughTheShippedMa
     settings.SetImportXSLTFile(QString());
     SetUpDemoWebSuiteImport(folder + QStringLiteral("elsewhere/"), QStringLiteral("PA"));
     EXPECT_EQ(settings.GetImportXSLTFile(), QString());
+}
+
+// A posting makes no journal entry of a blank template: the demo company's header and line, which opening the
+// tables made blank, get the shipped definitions, so that a posting can be tried from the demo; a template the
+// clerk chose is kept as it is.
+TEST(DemoTemplate, ABlankTemplateGetsTheShippedDefinitionsAndTheClerksIsKept)
+{
+    accttest::AcctFixture f;
+    TdmdAI data(f.env());
+    SetUpDemoTemplate(data);
+    const TAIRow header = data.Rows(TdmdAI::AIPostTmpltHdr).value(0);
+    const QList<TAIRow> lines = data.Rows(TdmdAI::AIPostTmpltDtl);
+    ASSERT_EQ(lines.size(), 1);
+    // The shipped definitions: company number 12, journal number 15, transaction date 5, journal entry 14,
+    // control number 6; the fees account 11 debited (9) with the total fees (7).
+    EXPECT_EQ(QStringList({header.Text(QStringLiteral("SourceCo")), header.Text(QStringLiteral("JournalNo")),
+                           header.Text(QStringLiteral("AcctgDate")), header.Text(QStringLiteral("DocType")),
+                           header.Text(QStringLiteral("ReferNo"))})
+                  .join(u' '),
+              QStringLiteral("12 15 5 14 6"));
+    EXPECT_EQ(
+        QStringList({lines.first().Text(QStringLiteral("TargetCo")), lines.first().Text(QStringLiteral("AccountNo")),
+                     lines.first().Text(QStringLiteral("Sign1")), lines.first().Text(QStringLiteral("Amount1"))})
+            .join(u' '),
+        QStringLiteral("12 11 9 7"));
+
+    data.Update(TdmdAI::AIPostTmpltHdr, header.RowId, {{QStringLiteral("JournalNo"), QVariant()}});
+    data.Update(TdmdAI::AIPostTmpltDtl, lines.first().RowId, {{QStringLiteral("AccountNo"), 99}});
+    SetUpDemoTemplate(data);
+    EXPECT_TRUE(data.Rows(TdmdAI::AIPostTmpltHdr).value(0).Text(QStringLiteral("JournalNo")).isEmpty());
+    EXPECT_EQ(data.Rows(TdmdAI::AIPostTmpltDtl).value(0).Text(QStringLiteral("AccountNo")), QStringLiteral("99"));
 }

@@ -84,8 +84,14 @@ struct RunFixture : AcctFixture {
                      {{QStringLiteral("Enabled"), true},
                       {QStringLiteral("UserID"), QStringLiteral("CLERK")},
                       {QStringLiteral("LoginPassword"), QStringLiteral("s3cret")}});
+        GiveTemplate(*data);
         data->Append(TdmdAI::AIPostTmpltDtl, {{QStringLiteral("Amount1"), QStringLiteral("7|8")}});
         data->Append(TdmdAI::AIPostTmpltDtl, {{QStringLiteral("AccountNo"), 11}});
+    }
+    void blankHeader()
+    {
+        data->Update(TdmdAI::AIPostTmpltHdr, data->Rows(TdmdAI::AIPostTmpltHdr).first().RowId,
+                     {{QStringLiteral("SourceCo"), QVariant()}});
     }
     std::unique_ptr<TAIAcctgTrans> run(TAcctInterfaceProcessType job, bool overnight = true)
     {
@@ -146,6 +152,41 @@ TEST(AIAcctgTrans, SendFilesAndWhatTravels)
     f.data->UpdateVersion(TdmdAI::AIPostTmpltHdr);
     EXPECT_TRUE(f.run(aiSend)->ResyncAIDefTables(false));
     EXPECT_EQ(f.host.sent, QStringList{QStringLiteral("HDR")});
+}
+
+// A header or line that holds no choice of the clerk's never goes to the host: the other lines go, numbered as
+// they are sent, and the day's log says what stayed home; a table left with nothing to send is not sent and
+// stays due.
+TEST(AIAcctgTrans, BlankTemplateRowsStayHome)
+{
+    RunFixture f;
+    f.blankHeader();
+    f.data->Append(TdmdAI::AIPostTmpltDtl, {});
+    f.data->Append(TdmdAI::AIPostTmpltDtl, {{QStringLiteral("ControlNo"), 13}});
+    auto run = f.run(aiSend);
+    run->bForceResync = true;
+    run->DoAICommTransactions();
+    EXPECT_EQ(f.host.sent, (QStringList{QStringLiteral("ADP"), QStringLiteral("DEF"), QStringLiteral("DTL")}));
+    const QStringList rows = kyx::fromCp1252(f.host.tables.value(QStringLiteral("DTL"))).split(QLatin1Char('^'));
+    ASSERT_EQ(rows.size(), 5) << "four lines of five, and the end";
+    for (int n = 0; n < 4; ++n)
+        EXPECT_TRUE(rows.at(n).endsWith(QLatin1Char('@') + QString::number(n + 1))) << rows.at(n).toStdString();
+    EXPECT_TRUE(rows.at(3).contains(QStringLiteral("@13@"))) << "the line after the blank one";
+    EXPECT_TRUE(f.daily.contains(
+        QStringLiteral("Posting Template Detail: 1 blank row(s) holding no choice were not sent to the XOQ Host")))
+        << f.daily.join(u'|').toStdString();
+    EXPECT_TRUE(f.daily.contains(
+        QStringLiteral("Posting Template Header: 1 blank row(s) holding no choice were not sent to the XOQ Host")))
+        << f.daily.join(u'|').toStdString();
+    const auto header = f.data->Stamp(TdmdAI::AIPostTmpltHdr);
+    EXPECT_NE(header->first, header->second) << "the header goes once it holds a choice";
+    EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(u'|').toStdString();
+
+    // Nor is a day posted from such a template.
+    f.run(aiPost)->DoAICommTransactions();
+    EXPECT_EQ(f.host.generated, 0);
+    EXPECT_EQ(f.status(QStringLiteral("ErrorMessage")),
+              QStringLiteral("The posting template has no header; nothing was posted for 03/09/2026"));
 }
 
 TEST(AIAcctgTrans, ASendThatFailsKeepsTheTableDue)
@@ -374,6 +415,15 @@ TEST(AIAcctgTrans, RunsThatEndEarlyLeaveAFailureRow)
         {"no start document", [](RunFixture&) {}, QStringLiteral("Processing Error Encountered"), 1},
         {"templates did not reach the host", [](RunFixture& f) { f.host.sendResult = 2; },
          QStringLiteral("Application Error Encountered"), 0},
+        // The host would make an entry of blank rows, or of the ones it holds from an older template.
+        {"the header holds no choice", [](RunFixture& f) { f.blankHeader(); },
+         QStringLiteral("Processing Error Encountered"), 0},
+        {"no line holds a choice",
+         [](RunFixture& f) {
+             f.exec(QStringLiteral("delete from AIPostTmpltDtl"));
+             f.data->Append(TdmdAI::AIPostTmpltDtl, {});
+         },
+         QStringLiteral("Processing Error Encountered"), 0},
     };
     for (const Case& c : cases) {
         RunFixture f;

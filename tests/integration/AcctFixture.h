@@ -60,6 +60,17 @@ struct AcctFixture {
     {
         session.ExecSQL(sql, params, kyx::db::Session::dbCompany);
     }
+    // A posting template the host can make an entry of: the header and the first line that opening the tables
+    // made hold a choice each (a row holding none never travels).
+    static void GiveTemplate(TdmdAI& data)
+    {
+        data.Open(TdmdAI::AIPostTmpltHdr);
+        data.Open(TdmdAI::AIPostTmpltDtl);
+        data.Update(TdmdAI::AIPostTmpltHdr, data.Rows(TdmdAI::AIPostTmpltHdr).first().RowId,
+                    {{QStringLiteral("SourceCo"), 12}});
+        data.Update(TdmdAI::AIPostTmpltDtl, data.Rows(TdmdAI::AIPostTmpltDtl).first().RowId,
+                    {{QStringLiteral("AccountNo"), 11}});
+    }
     // Every row of a table as texts, for comparing tables.
     QList<QStringList> texts(TdmdAI& data, const QString& table)
     {

@@ -43,6 +43,7 @@ void Configure(Company& c, const QString& cmf, int acctInterface)
                         {QStringLiteral("UserID"), QStringLiteral("CLERK")},
                         {QStringLiteral("LoginPassword"), QStringLiteral("pa55word")}});
     }
+    AcctFixture::GiveTemplate(*c.data);
     c.data->Append(TdmdAI::AIPostTmpltDtl, {{QStringLiteral("Amount1"), QStringLiteral("7|8")},
                                             {QStringLiteral("AccountNo"), 11}});
 }

@@ -91,6 +91,7 @@ TEST(AccountingList, DayPostedThroughTheSimulatedDmsListedRefusedAgainAndReporte
 
         EXPECT_EQ(NavButton(main, QStringLiteral("Accounting")), nullptr) << "no interface yet: no Accounting button";
         SetUpRrInterface(ws, main);
+        KeepPostingTemplate(ws.DatabaseWith(QStringLiteral("RrAcctgIntrfc")));
         DealDesk desk(ws, main);
         ASSERT_EQ(desk.CompleteDeal(QLatin1String(kControl)).toStdString(), "T") << "the deal is complete today";
 
@@ -212,6 +213,7 @@ TEST(AccountingList, AnAdpCompanyThatValidatesIsAskedToValidate)
                   QString::number(kAdpRowPort))
             << "the clerk's new row starts with the port every ADP row names";
         ChangeRows(books, QStringLiteral("UPDATE AdpAcctgIntrfc SET PortNumber = ?"), {adpPort});
+        KeepPostingTemplate(books);
         DealDesk desk(ws, main);
         ASSERT_EQ(desk.CompleteDeal(QLatin1String(kControl)).toStdString(), "T") << "the deal is complete today";
         QToolButton* accounting = NavButton(main, QStringLiteral("Accounting"));

@@ -242,6 +242,7 @@ TEST(DayEnd, APassEndedBeforeItsWindowIsClosedIsNotRunAgain)
         WaitForRest();
         ChangeRows(ws.DatabaseWith(QStringLiteral("AdpAcctgIntrfc")),
                    QStringLiteral("UPDATE AdpAcctgIntrfc SET PortNumber = ?"), {dmsPort});
+        KeepPostingTemplate(ws.DatabaseWith(QStringLiteral("AdpAcctgIntrfc")));
         DealDesk desk(ws, main);
         QWidget* entry = desk.EnterDeal(QLatin1String(kControl));
         ASSERT_NE(entry, nullptr);

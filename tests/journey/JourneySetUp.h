@@ -84,4 +84,21 @@ inline void ChangeRows(const QString& file, const QString& sql, const QVariantLi
     }
 }
 
+// The company's posting template as its accountant keeps it, written beside the clerk (the Options journey types
+// one by keys): a header and one line of the shipped definitions, the company number, journal number, transaction
+// date, journal entry and control number, and the fees account debited with the total fees. A posting makes no
+// journal entry of a blank template.
+inline void KeepPostingTemplate(const QString& books)
+{
+    ChangeRows(books, QStringLiteral("DELETE FROM AIPostTmpltHdr"), {});
+    ChangeRows(books,
+               QStringLiteral("INSERT INTO AIPostTmpltHdr (SourceCo, JournalNo, AcctgDate, DocType, ReferNo) "
+                              "VALUES (12, 15, 5, 14, 6)"),
+               {});
+    ChangeRows(books, QStringLiteral("DELETE FROM AIPostTmpltDtl"), {});
+    ChangeRows(
+        books,
+        QStringLiteral("INSERT INTO AIPostTmpltDtl (TargetCo, AccountNo, Sign1, Amount1) VALUES (12, 11, 9, '7')"), {});
+}
+
 } // namespace journey

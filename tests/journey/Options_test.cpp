@@ -239,6 +239,25 @@ void Escape(QWidget* w)
         Qt::Key_Escape);
 }
 
+// The Options as the clerk opens the posting-template editors from the ADP page: the definitions so many times,
+// then the template; then Cancel.
+std::function<void(QWidget*)> OpenPostingEditors(int definitions)
+{
+    return [definitions](QWidget* w) {
+        Click(w->findChild<QRadioButton*>(QStringLiteral("rbAcctInterface1")));
+        WaitFind<QRadioButton>(QStringLiteral("rbDefinitions"));
+        for (int i = 0; i < definitions; ++i) {
+            Click(Find<QRadioButton>(QStringLiteral("rbDefinitions")));
+            Click(Find<QPushButton>(QStringLiteral("btnUpdate")));
+            WaitForRestIn(w);
+        }
+        Click(Find<QRadioButton>(QStringLiteral("rbTemplate")));
+        Click(Find<QPushButton>(QStringLiteral("btnUpdate")));
+        WaitForRestIn(w);
+        Click(w->findChild<QPushButton*>(QStringLiteral("btnCancel")));
+    };
+}
+
 // A fresh company's posting-template definitions, reached from the ADP page of the Options: the editor opens over
 // the shipped definitions and closes with OK; the clerk then walks a definition with Enter alone, every open field
 // in turn up to "&Add", and Esc closes the editor, without asking for anything and without a new definition. With
@@ -293,19 +312,7 @@ TEST(Options, TheShippedPostingDefinitionsWalkWithEnterAndCloseWithOkAndWithEsc)
         });
         ws.Modals().Expect({}, QStringLiteral("Required fields have not been entered, continue entering?"),
                            Press(QStringLiteral("No")));
-        ws.Modals().Expect(QStringLiteral("frmOptions"), {}, [](QWidget* w) {
-            Click(w->findChild<QRadioButton*>(QStringLiteral("rbAcctInterface1")));
-            WaitFind<QRadioButton>(QStringLiteral("rbDefinitions"));
-            for (int i = 0; i < 2; ++i) {
-                Click(Find<QRadioButton>(QStringLiteral("rbDefinitions")));
-                Click(Find<QPushButton>(QStringLiteral("btnUpdate")));
-                WaitForRestIn(w);
-            }
-            Click(Find<QRadioButton>(QStringLiteral("rbTemplate")));
-            Click(Find<QPushButton>(QStringLiteral("btnUpdate")));
-            WaitForRestIn(w);
-            Click(w->findChild<QPushButton*>(QStringLiteral("btnCancel")));
-        });
+        ws.Modals().Expect(QStringLiteral("frmOptions"), {}, OpenPostingEditors(2));
         OptionsAction(main)->trigger();
         WaitForRest();
     });
@@ -326,8 +333,122 @@ TEST(Options, TheShippedPostingDefinitionsWalkWithEnterAndCloseWithOkAndWithEsc)
               "dbcJrnlDesc dbcJrnlDescSuffix dbcM13Flag dbcTargetCo dbcAccountNo dbcAccrual dbcSign1 dbcControlNo "
               "dbcControlNo2 dbcProductivity dbcStatCount dbcPostDescPrefix dbcPostDesc dbcPostDescSuffix "
               "dbcQualifierField1 ckbAmount1 dbcSign2 dbcSign3 dbcSign4 dbcSign5 btnAdd");
-    EXPECT_EQ(Rows(company, QStringLiteral("SELECT rowid FROM AIPostTmpltDtl")).size(), linesListed)
-        << "the walk added no line";
+    // The new company's template had one line, which nobody chose anything for: Esc takes it away.
+    EXPECT_EQ(linesListed, 1);
+    EXPECT_EQ(Rows(company, QStringLiteral("SELECT rowid FROM AIPostTmpltDtl")).size(), 0)
+        << "the walk added no line, and the blank one is not kept";
+}
+
+// Writes the support key the day's access code is made from, before the program starts; the code of the journeys'
+// day.
+QString WriteSupportKey(Workstation& ws)
+{
+    const QByteArray key = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    QDir().mkpath(ws.DataRoot());
+    QFile ini(ws.DataRoot() + QStringLiteral("/XOCONFIG.INI"));
+    if (!ini.open(QIODevice::WriteOnly))
+        ADD_FAILURE() << "cannot write the workstation INI";
+    ini.write("[APPLICATION]\r\nSupportKey=" + key.toHex() + "\r\n");
+    return QStringLiteral("%1").arg(*AccessCodeOfDay(key, QDate(2026, 12, 14), TAccessVariant::Standard), 8, 10,
+                                    QLatin1Char('0'));
+}
+
+// Enter from the control that has the focus until a button has it, after the keys a control is given first (a
+// choice made with Down); the controls the focus stopped on.
+QStringList EnterWithKeys(QWidget* w, const QHash<QString, QString>& typed, const QHash<QString, int>& keys)
+{
+    QStringList stops;
+    for (int guard = 0; guard < 60; ++guard) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr || focus->window() != w || qobject_cast<QPushButton*>(focus))
+            break;
+        if (typed.contains(focus->objectName()))
+            QTest::keyClicks(focus, typed.value(focus->objectName()));
+        if (keys.contains(focus->objectName()))
+            Key(focus, keys.value(focus->objectName()));
+        Key(focus, Qt::Key_Return);
+        stops << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("(none)"));
+    }
+    return stops;
+}
+
+// A fresh company's clerk adds a posting-template definition and the ADP template's header and line by keys alone:
+// Enter on "&Add", a value typed or chosen in each field Enter stops on, Enter on to the next field the value
+// opens, and Enter on "&Add" once more at the end; Esc then closes each editor without a word and without the new
+// row nobody typed in.
+TEST(Options, APostingDefinitionAndTemplateLineAddedByKeysLeaveNothingBlank)
+{
+    Workstation ws;
+    const QString code = WriteSupportKey(ws);
+    QStringList definitionStops, templateStops, closed;
+    int definitionsListed = -1;
+    const int exitCode = ws.Run([&](TfrmParent& main) {
+        ws.Modals().Expect(QStringLiteral("frmAIPostTmpltDef"), {}, [&](QWidget* w) {
+            definitionsListed = w->findChild<QTableWidget*>(QStringLiteral("dbgPostTmpltDefLines"))->rowCount();
+            // From the list, Enter over the current definition to "&Add", and Enter on it.
+            Focus(w->findChild<QWidget*>(QStringLiteral("dbgPostTmpltDefLines")));
+            EnterWithKeys(w, {}, {});
+            Key(QApplication::focusWidget(), Qt::Key_Return);
+            definitionStops = EnterWithKeys(w,
+                                            {{QStringLiteral("cbDefTmpltUse"), QStringLiteral("Mi")},
+                                             {QStringLiteral("dbeDefDisplayDesc"), QStringLiteral("Journey Note")}},
+                                            {});
+            Key(QApplication::focusWidget(), Qt::Key_Return); // "&Add" once more: a row nobody types in
+            Shot(w, QStringLiteral("options-8-definition-added-by-keys"));
+            Escape(w);
+            closed << (w->isVisible() ? QStringLiteral("definitions still open") : QStringLiteral("definitions"));
+        });
+        ws.Modals().Expect(QStringLiteral("TPasswordDialogForm"), {}, [code](QWidget* w) {
+            Type(w->findChild<QWidget*>(QStringLiteral("Password")), code, false);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        ws.Modals().Expect(QStringLiteral("frmAdpAIPostTmplt"), {}, [&](QWidget* w) {
+            Focus(w->findChild<QWidget*>(QStringLiteral("dbcSourceCo")));
+            QHash<QString, int> down;
+            for (const char* choice : {"dbcSourceCo", "dbcJournalNo", "dbcAcctgDate", "dbcDocType", "dbcReferNo",
+                                       "dbcTargetCo", "dbcAccountNo"})
+                down.insert(QLatin1String(choice), Qt::Key_Down);
+            templateStops = EnterWithKeys(w, {}, down);
+            Key(QApplication::focusWidget(), Qt::Key_Return); // "&Add": a line nobody chooses anything for
+            Shot(w, QStringLiteral("options-9-adp-template-line-added-by-keys"));
+            Escape(w);
+            closed << (w->isVisible() ? QStringLiteral("template still open") : QStringLiteral("template"));
+        });
+        ws.Modals().Expect(QStringLiteral("frmOptions"), {}, OpenPostingEditors(1));
+        OptionsAction(main)->trigger();
+        WaitForRest();
+    });
+    EXPECT_EQ(exitCode, TProgramBlock::kExitOk);
+    std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
+    EXPECT_EQ(closed, (QStringList{QStringLiteral("definitions"), QStringLiteral("template")}));
+    EXPECT_EQ(definitionStops.join(u' ').toStdString(),
+              "dbeDefDisplayDesc dbcDefRecSrc dbeDefOutputValue dbeDefCharacteristics btnAdd");
+    EXPECT_EQ(templateStops.isEmpty() ? std::string() : templateStops.last().toStdString(), "btnAdd");
+    const QString company = ws.DatabaseWith(QStringLiteral("AIPostTmpltDef"));
+    ASSERT_FALSE(company.isEmpty()) << "the company has its definitions";
+    const auto definitions =
+        Rows(company, QStringLiteral("SELECT ElementType, DisplayDescription, ConstantText FROM AIPostTmpltDef"));
+    EXPECT_EQ(definitions.size(), definitionsListed + 1) << "the typed definition and no other";
+    QStringList typed;
+    for (const QVariantMap& d : definitions) {
+        EXPECT_FALSE(d.value(QStringLiteral("ElementType")).toString().isEmpty() &&
+                     d.value(QStringLiteral("DisplayDescription")).toString().isEmpty())
+            << "a blank definition is stored";
+        if (d.value(QStringLiteral("DisplayDescription")).toString() == QLatin1String("Journey Note"))
+            typed << d.value(QStringLiteral("ElementType")).toString() + u'/' +
+                         d.value(QStringLiteral("ConstantText")).toString();
+    }
+    EXPECT_EQ(typed, QStringList{QStringLiteral("Misc/Journey Note")});
+    const auto header = Rows(company, QStringLiteral("SELECT SourceCo, JournalNo, AcctgDate, DocType, ReferNo "
+                                                     "FROM AIPostTmpltHdr"));
+    ASSERT_EQ(header.size(), 1);
+    for (const QString& column : header.first().keys())
+        EXPECT_FALSE(header.first().value(column).toString().isEmpty()) << column.toStdString();
+    const auto lines = Rows(company, QStringLiteral("SELECT TargetCo, AccountNo FROM AIPostTmpltDtl"));
+    ASSERT_EQ(lines.size(), 1) << "the typed line and no blank one";
+    EXPECT_FALSE(lines.first().value(QStringLiteral("TargetCo")).toString().isEmpty());
+    EXPECT_FALSE(lines.first().value(QStringLiteral("AccountNo")).toString().isEmpty());
 }
 
 } // namespace

@@ -236,6 +236,12 @@ bool TKyxFormCore::KeyPress(QWidget* focus, QKeyEvent* event)
         if (!m_enterAsTab || (focus && focus->window() != m_form->window()) ||
             (focus && focus->property(kKeepsEnter).toBool()))
             return false;
+        if (m_settle && focus) {
+            const QPointer<QWidget> leaving(focus);
+            m_settle(focus);
+            if (!leaving || QApplication::focusWidget() != leaving)
+                return true;
+        }
         FocusNext(focus);
         return true;
     }

@@ -81,6 +81,11 @@ public:
     TCharset TabooChars() const;
     bool EnterAsTab() const { return m_enterAsTab; }
     void SetEnterAsTab(bool value) { m_enterAsTab = value; }
+    // A window whose fields open others as their values are stored has the control Enter leaves settled first,
+    // and the next stop is chosen after: a field the value just typed opens is the next stop, not passed over as
+    // still closed. When settling puts the focus elsewhere (a refusal), it stays there.
+    using EnterSettler = std::function<void(QWidget* leaving)>;
+    void SetEnterSettles(EnterSettler settle) { m_settle = std::move(settle); }
 
     // Characters a control accepts although they are taboo ("-" for name fields, for example).
     void SetSpecialChars(QWidget* control, const QString& chars);
@@ -125,6 +130,7 @@ private:
     TCustomKYXApplication* m_app = nullptr;
     bool m_conditional = false;
     bool m_enterAsTab = false;
+    EnterSettler m_settle;
     bool m_constructed = false;
     QHash<const QWidget*, QString> m_special;
 };

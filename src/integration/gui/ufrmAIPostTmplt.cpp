@@ -140,6 +140,16 @@ TfrmAIPostTmplt::TfrmAIPostTmplt(TdmdAI& dmd, TDms dms, QWidget* parent)
     m_definitions = m_data.Rows(TdmdAI::AIPostTmpltDef);
     FillChoices();
     ReadRows(0);
+    RememberFound();
+}
+
+// The rows as this showing found them: what a "No" to the closing question puts back.
+void TfrmAIPostTmplt::RememberFound()
+{
+    if (m_header.RowId != 0)
+        m_foundHeader = m_header;
+    for (const TAIRow& line : m_lines)
+        m_foundLines.insert(line.RowId, line);
 }
 
 // The template's detail lines, in the columns of the dealer system's journal.
@@ -487,8 +497,23 @@ void TfrmAIPostTmplt::Restamp()
     m_headerChanged = m_detailChanged = false;
 }
 
+bool TfrmAIPostTmplt::LineBlank() const
+{
+    return m_line >= 0 && TdmdAI::IsBlankTemplateRow(TdmdAI::AIPostTmpltDtl, m_lines.at(m_line));
+}
+
+QComboBox* TfrmAIPostTmplt::FirstLineChoice() const
+{
+    return m_boxes.value(m_dms == TDms::Adp ? QStringLiteral("TargetCo") : QStringLiteral("AccountNo"));
+}
+
 void TfrmAIPostTmplt::Add()
 {
+    // On a line nobody chose anything for yet the clerk is on a new line already.
+    if (LineBlank()) {
+        FirstLineChoice()->setFocus();
+        return;
+    }
     if (!Missing().isEmpty()) {
         MessageDlg(kRequiredMissing, mtError, mbOK);
         return;
@@ -498,7 +523,7 @@ void TfrmAIPostTmplt::Add()
     m_detailChanged = true;
     m_line = -1;
     ReadRows(id);
-    m_boxes.value(m_dms == TDms::Adp ? QStringLiteral("TargetCo") : QStringLiteral("AccountNo"))->setFocus();
+    FirstLineChoice()->setFocus();
 }
 
 void TfrmAIPostTmplt::Delete()
@@ -507,17 +532,81 @@ void TfrmAIPostTmplt::Delete()
         return;
     if (MessageDlg(QStringLiteral("Delete selected Detail Line?"), mtConfirmation, mbYesNo) != mrYes)
         return;
-    m_data.Session().ExecSQL(QStringLiteral("delete from %1 where rowid = ?").arg(TdmdAI::AIPostTmpltDtl),
-                             {m_lines.at(m_line).RowId}, m_data.Database());
-    m_detailChanged = true;
+    DeleteRow(TdmdAI::AIPostTmpltDtl, m_lines.at(m_line).RowId);
     Restamp();
     ReadRows(0);
 }
 
+void TfrmAIPostTmplt::DeleteRow(const QString& table, qint64 rowId)
+{
+    m_data.Session().ExecSQL(QStringLiteral("delete from %1 where rowid = ?").arg(table), {rowId}, m_data.Database());
+    if (table != TdmdAI::AIPostTmpltHdr) {
+        m_detailChanged = true;
+        return;
+    }
+    // No header is left to carry the stamp: re-stamping would make a blank one.
+    m_header = TAIRow{};
+    m_headerChanged = false;
+}
+
+void TfrmAIPostTmplt::DropBlankLines()
+{
+    const qint64 current = m_line >= 0 ? m_lines.at(m_line).RowId : 0;
+    bool currentGone = false;
+    for (const TAIRow& line : m_lines)
+        if (TdmdAI::IsBlankTemplateRow(TdmdAI::AIPostTmpltDtl, line)) {
+            DeleteRow(TdmdAI::AIPostTmpltDtl, line.RowId);
+            currentGone = currentGone || line.RowId == current;
+        }
+    // The line the clerk was on is gone: no other line is asked about in its place.
+    m_lines = m_data.Rows(TdmdAI::AIPostTmpltDtl);
+    m_line = -1;
+    for (int i = 0; !currentGone && i < m_lines.size(); ++i)
+        if (m_lines.at(i).RowId == current)
+            m_line = i;
+}
+
+// Puts a row back as this showing found it; a row it did not find goes.
+void TfrmAIPostTmplt::PutBack(const QString& table, const TAIRow& row)
+{
+    const bool header = table == TdmdAI::AIPostTmpltHdr;
+    std::optional<TAIRow> found = header ? m_foundHeader : std::optional<TAIRow>();
+    if (!header && m_foundLines.contains(row.RowId))
+        found = m_foundLines.value(row.RowId);
+    if (!found || found->RowId != row.RowId) {
+        DeleteRow(table, row.RowId);
+        return;
+    }
+    QStringList columns = header ? TdmdAI::HeaderElementColumns() : TdmdAI::DetailElementColumns();
+    if (!header)
+        columns << QStringLiteral("Amount1");
+    QHash<QString, QVariant> values;
+    for (const QString& column : columns)
+        values.insert(column, found->Value(column));
+    m_data.Update(table, row.RowId, values);
+    (header ? m_headerChanged : m_detailChanged) = true;
+}
+
+// "No" to the closing question: the header or line that misses a required choice is not kept as it stands.
+void TfrmAIPostTmplt::CancelIncomplete()
+{
+    if (m_header.RowId != 0 && !HeaderMissing(m_dms, HeaderRow()).isEmpty())
+        PutBack(TdmdAI::AIPostTmpltHdr, m_header);
+    if (m_line >= 0 && !DetailMissing(m_dms, DetailRow()).isEmpty())
+        PutBack(TdmdAI::AIPostTmpltDtl, m_lines.at(m_line));
+}
+
 void TfrmAIPostTmplt::done(int result)
 {
-    if (!Missing().isEmpty() && MessageDlg(kContinueEntering, mtConfirmation, mbYesNo) == mrYes)
-        return;
+    // A line nobody chose anything for is no line: it goes without a word.
+    DropBlankLines();
+    if (!Missing().isEmpty()) {
+        if (MessageDlg(kContinueEntering, mtConfirmation, mbYesNo) == mrYes) {
+            ReadRows(0);
+            return;
+        }
+        CancelIncomplete();
+    }
     Restamp();
     TCustomDialogForm::done(result);
 }

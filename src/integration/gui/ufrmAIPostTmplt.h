@@ -10,6 +10,7 @@
 #include "integration/udmdAI.h"
 
 #include <QHash>
+#include <optional>
 
 class QComboBox;
 class QGridLayout;
@@ -53,6 +54,15 @@ private:
     void Add();
     void Delete();
     void Restamp();
+    // Whether the current line holds no choice of the clerk's, and the choice a new line starts at.
+    bool LineBlank() const;
+    QComboBox* FirstLineChoice() const;
+    void RememberFound();
+    void DeleteRow(const QString& table, qint64 rowId);
+    // Deletes every line that holds no choice of the clerk's; the line the clerk was on stays current if kept.
+    void DropBlankLines();
+    void PutBack(const QString& table, const TAIRow& row);
+    void CancelIncomplete();
     kyx::ai::THeaderRow HeaderRow() const;
     kyx::ai::TDetailRow DetailRow() const;
     QStringList Missing() const;
@@ -69,6 +79,9 @@ private:
     QHash<QString, QComboBox*> m_boxes;
     QHash<QString, QLabel*> m_labels;
     QStringList m_headerColumns;
+    // The header and the lines (by row id) as this showing found them.
+    std::optional<TAIRow> m_foundHeader;
+    QHash<qint64, TAIRow> m_foundLines;
 };
 
 // Opens the ADP or R&R template editor when the header and detail tables are there.

@@ -105,6 +105,8 @@ TfrmAIPostTmpltDef::TfrmAIPostTmpltDef(TdmdAI& dmd, QWidget* parent) : TCustomDi
     layout->addLayout(buttons);
     resize(900, 640);
     SetEnterAsTab(true);
+    // A description typed and left with Enter opens the fields after it before Enter chooses where to go.
+    KyxCore().SetEnterSettles([this](QWidget* leaving) { Settle(leaving); });
     ReadRows(0);
     m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
                            [this](QWidget* from, QWidget* to) { FocusMoved(from, to); });
@@ -188,18 +190,29 @@ QGroupBox* TfrmAIPostTmpltDef::BuildDefinition()
     return group;
 }
 
+void TfrmAIPostTmpltDef::OnLeave(QLineEdit* edit, std::function<void()> left)
+{
+    connect(edit, &QLineEdit::editingFinished, this, left);
+    m_leave.insert(edit, std::move(left));
+}
+
+void TfrmAIPostTmpltDef::Settle(QWidget* leaving)
+{
+    if (const auto left = m_leave.value(leaving))
+        left();
+}
+
 // Each field is stored as it is left; some carry their rule to a neighbouring column.
 void TfrmAIPostTmpltDef::ConnectDefinition()
 {
     connect(cbDefTmpltUse, &QComboBox::activated, this, [this] { UseLeft(); });
-    connect(dbeDefDisplayDesc, &QLineEdit::editingFinished, this, [this] {
+    OnLeave(dbeDefDisplayDesc, [this] {
         Store(QStringLiteral("DisplayDescription"), dbeDefDisplayDesc->text());
         if (const std::optional<QString> out = OutputFromDescription(Current()))
             Store(QStringLiteral("ConstantText"), *out);
     });
     connect(dbcDefRecSrc, &QComboBox::activated, this, [this] { RecordSourceLeft(); });
-    connect(dbeDefFieldNo, &QLineEdit::editingFinished, this,
-            [this] { Store(QStringLiteral("RecFieldNo"), dbeDefFieldNo->text()); });
+    OnLeave(dbeDefFieldNo, [this] { Store(QStringLiteral("RecFieldNo"), dbeDefFieldNo->text()); });
     connect(dbcDefStartPos, &QComboBox::activated, this, [this] {
         const QString start = dbcDefStartPos->currentText();
         Store(QStringLiteral("StartPos"), start);
@@ -209,14 +222,13 @@ void TfrmAIPostTmpltDef::ConnectDefinition()
             [this] { Store(QStringLiteral("EndPos"), dbcDefEndPos->currentText()); });
     connect(dbcDefDataFormat, &QComboBox::activated, this,
             [this] { Store(QStringLiteral("DataConversion"), dbcDefDataFormat->currentText()); });
-    connect(dbeDefOutputValue, &QLineEdit::editingFinished, this, [this] {
+    OnLeave(dbeDefOutputValue, [this] {
         QString text = dbeDefOutputValue->text();
         if (Current().elementType == QLatin1String("Amount") && !text.isEmpty())
             text = NormaliseAmount(text);
         Store(QStringLiteral("ConstantText"), text);
     });
-    connect(dbeDefCharacteristics, &QLineEdit::editingFinished, this,
-            [this] { Store(QStringLiteral("Characteristics"), dbeDefCharacteristics->text()); });
+    OnLeave(dbeDefCharacteristics, [this] { Store(QStringLiteral("Characteristics"), dbeDefCharacteristics->text()); });
 }
 
 // No record source clears where the value came from; a record source clears the constant output.
@@ -374,22 +386,48 @@ bool TfrmAIPostTmpltDef::RequiredGiven()
 {
     if (m_current < 0 || DefinitionMissing(Current()).isEmpty())
         return true;
+    m_told = m_rows.at(m_current).RowId;
     const QScopedValueRollback<bool> checking(m_checking, true);
     MessageDlg(kRequiredMissing, mtError, mbOK);
     cbDefTmpltUse->setFocus();
     return false;
 }
 
+bool TfrmAIPostTmpltDef::DropBlank()
+{
+    const TDefinitionRow d = Current();
+    if (m_current < 0 || m_rows.at(m_current).RowId == m_told || !DefinitionBlank(d) ||
+        m_data.isDefinitionInUse(d.seqNo))
+        return false;
+    // The controls the next row shows may close under the focus: no checkpoint of that move.
+    const QScopedValueRollback<bool> checking(m_checking, true);
+    DeleteCurrent();
+    return true;
+}
+
+void TfrmAIPostTmpltDef::DeleteCurrent()
+{
+    m_data.Session().ExecSQL(QStringLiteral("delete from %1 where rowid = ?").arg(TdmdAI::AIPostTmpltDef),
+                             {m_rows.at(m_current).RowId}, m_data.Database());
+    m_changed = true;
+    ReadRows(0);
+}
+
 bool TfrmAIPostTmpltDef::Checkpoint()
 {
     if (!RequiredGiven())
         return false;
-    if (m_changed) {
-        m_data.UpdateVersion(TdmdAI::AIPostTmpltDef);
-        m_changed = false;
-        ShowStamp();
-    }
+    Restamp();
     return true;
+}
+
+void TfrmAIPostTmpltDef::Restamp()
+{
+    if (!m_changed)
+        return;
+    m_data.UpdateVersion(TdmdAI::AIPostTmpltDef);
+    m_changed = false;
+    ShowStamp();
 }
 
 void TfrmAIPostTmpltDef::Add()
@@ -414,14 +452,20 @@ void TfrmAIPostTmpltDef::Delete()
     }
     if (MessageDlg(QStringLiteral("Delete selected Definition item?"), mtConfirmation, mbYesNo) != mrYes)
         return;
-    m_data.Session().ExecSQL(QStringLiteral("delete from %1 where rowid = ?").arg(TdmdAI::AIPostTmpltDef),
-                             {m_rows.at(m_current).RowId}, m_data.Database());
-    m_changed = true;
-    ReadRows(0);
+    DeleteCurrent();
 }
 
 void TfrmAIPostTmpltDef::done(int result)
 {
+    // Esc leaves the field the clerk is typing in without the focus moving: what it holds counts.
+    Settle(QApplication::focusWidget());
+    // Esc on a definition nobody typed in (an "&Add" pressed once too often) takes it away without a word; no
+    // other row is checked in its place.
+    if (result == QDialog::Rejected && DropBlank()) {
+        Restamp();
+        TCustomDialogForm::done(result);
+        return;
+    }
     if (Checkpoint())
         TCustomDialogForm::done(result);
 }

@@ -9,7 +9,9 @@
 #include "integration/AIPostTmpltRules.h"
 #include "integration/udmdAI.h"
 
+#include <QHash>
 #include <array>
+#include <functional>
 
 class QComboBox;
 class QGroupBox;
@@ -44,6 +46,9 @@ private:
     void BuildGrid();
     QGroupBox* BuildDefinition();
     void ConnectDefinition();
+    // A field stored as it is left: by its leaving, and by Enter before the next stop is chosen.
+    void OnLeave(QLineEdit* edit, std::function<void()> left);
+    void Settle(QWidget* leaving);
     void WatchComboKeys();
     void FocusMoved(QWidget* from, QWidget* to);
     void RecordSourceLeft();
@@ -58,9 +63,14 @@ private:
     void Add();
     void Delete();
     bool RequiredGiven();
+    // Deletes the current definition when nobody typed in it, nothing refers to it and the clerk was not told
+    // it misses its fields (which makes it theirs to finish or delete); whether it did.
+    bool DropBlank();
+    void DeleteCurrent();
     // What leaving the definition, entering "&Add" and "&OK" do: refuse a definition that misses a required
     // field, else re-stamp a changed table.
     bool Checkpoint();
+    void Restamp();
     void ShowStamp();
 
     TdmdAI& m_data;
@@ -71,7 +81,9 @@ private:
     std::array<QWidget*, kyx::ai::dcCount> m_controls{};
     std::array<QLabel*, kyx::ai::dcCount> m_labels{};
     QMetaObject::Connection m_focusWatch;
+    QHash<QWidget*, std::function<void()>> m_leave;
     bool m_checking = false;
+    qint64 m_told = 0; // the row the clerk was last told misses a required field
 };
 
 // Opens the editor over the definitions when the table is there.

@@ -33,6 +33,7 @@ TEST(dlgAIAcctgTrans, RunsItsJobOnceWhenShown)
 {
     accttest::AcctFixture f;
     TdmdAI data(f.env());
+    accttest::AcctFixture::GiveTemplate(data);
     CountingHost host;
     TAIRunContext context;
     context.Data = &data;

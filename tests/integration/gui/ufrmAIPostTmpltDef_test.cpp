@@ -238,6 +238,92 @@ TEST(DefinitionsEditor, EnterWalksEveryOpenFieldOfADefinitionAndEscCloses)
     }
 }
 
+// The clerk types a new definition by keys alone: a value typed and left with Enter opens the fields after it
+// before Enter chooses where to go, so the focus lands on the field the value opened, not on "&Add".
+TEST(DefinitionsEditor, EnterGoesOnToTheFieldTheValueJustTypedOpens)
+{
+    struct Step {
+        const char* keys; // typed into the control that has the focus, then Enter
+        const char* stop; // where Enter takes the focus
+    };
+    const Step steps[] = {{"Mi", "dbeDefDisplayDesc"},
+                          {"Journey Note", "dbcDefRecSrc"},
+                          {"1", "dbeDefFieldNo"},
+                          {"3.13", "dbcDefStartPos"}};
+    EditorFixture x;
+    const int rows = x.count();
+    TfrmAIPostTmpltDef editor(x.data);
+    guitest::ShowActive(editor);
+    guitest::Focus(editor.btnAdd);
+    QTest::keyClick(editor.btnAdd, Qt::Key_Return);
+    ASSERT_EQ(x.count(), rows + 1);
+    QStringList stops, expected;
+    for (const Step& step : steps) {
+        QTest::keyClicks(QApplication::focusWidget(), QLatin1String(step.keys));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        stops << QApplication::focusWidget()->objectName();
+        expected << QLatin1String(step.stop);
+    }
+    EXPECT_EQ(stops.join(u' ').toStdString(), expected.join(u' ').toStdString());
+    const kyx::ai::TDefinitionRow d = editor.Current();
+    EXPECT_EQ(d.elementType, QStringLiteral("Misc"));
+    EXPECT_EQ(d.displayDescription, QStringLiteral("Journey Note"));
+    EXPECT_EQ(d.recSource, QStringLiteral("1"));
+    EXPECT_EQ(d.recFieldNo, QStringLiteral("3.13"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_TRUE(x.dialogs.Shown().isEmpty()) << x.dialogs.Shown().first().text.toStdString();
+    EXPECT_EQ(x.count(), rows + 1) << "the typed definition is kept";
+}
+
+// Esc on a definition nobody typed in, made by "&Add" clicked or by an Enter on "&Add" after a walk, takes it
+// away without a word; one with a value of the clerk's stays and Esc says what it misses.
+TEST(DefinitionsEditor, EscTakesAwayANewDefinitionNobodyTypedIn)
+{
+    struct Road {
+        const char* what;
+        std::function<void(TfrmAIPostTmpltDef&)> walk;
+        bool typed;
+    };
+    const Road roads[] = {
+        {"Add clicked", [](TfrmAIPostTmpltDef& editor) { editor.btnAdd->click(); }, false},
+        {"Enter walked past Characteristics and pressed Add",
+         [](TfrmAIPostTmpltDef& editor) {
+             ASSERT_TRUE(EditorFixture::Select(
+                 editor, [](const auto& d) { return d.displayDescription == QLatin1String("Fees Account"); }));
+             guitest::Focus(editor.dbeDefCharacteristics);
+             QTest::keyClick(editor.dbeDefCharacteristics, Qt::Key_Return);
+             ASSERT_EQ(QApplication::focusWidget(), editor.btnAdd);
+             QTest::keyClick(editor.btnAdd, Qt::Key_Return);
+         },
+         false},
+        {"Add clicked and a template use chosen",
+         [](TfrmAIPostTmpltDef& editor) {
+             editor.btnAdd->click();
+             QTest::keyClicks(editor.cbDefTmpltUse, QStringLiteral("Mi"));
+         },
+         true},
+    };
+    for (const Road& road : roads) {
+        EditorFixture x;
+        const int rows = x.count();
+        TfrmAIPostTmpltDef editor(x.data);
+        guitest::ShowActive(editor);
+        road.walk(editor);
+        ASSERT_EQ(x.count(), rows + 1) << road.what;
+        if (road.typed)
+            x.dialogs.QueueAnswer(mrOk, kyx::ai::kRequiredMissing);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(editor.isVisible(), road.typed) << road.what;
+        EXPECT_EQ(x.dialogs.Shown().size(), road.typed ? 1 : 0) << road.what;
+        EXPECT_EQ(x.count(), road.typed ? rows + 1 : rows) << road.what;
+        for (const TAIRow& row : x.data.Rows(TdmdAI::AIPostTmpltDef))
+            EXPECT_FALSE(row.Text(QStringLiteral("ElementType")).isEmpty() &&
+                         row.Text(QStringLiteral("DisplayDescription")).isEmpty())
+                << road.what << ": a blank definition is stored";
+    }
+}
+
 // Enter on a button the clerk has moved to presses it: "&OK" closes the editor.
 TEST(DefinitionsEditor, EnterOnAButtonMovedToPressesIt)
 {

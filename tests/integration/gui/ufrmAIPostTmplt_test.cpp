@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -193,6 +194,127 @@ TEST(TemplateEditor, EnterWalksEveryOpenChoiceAndEscCloses)
         EXPECT_FALSE(editor.isVisible());
         EXPECT_EQ(x.dialogs.PendingAnswers(), 0);
         EXPECT_EQ(x.dialogs.Shown().size(), 1);
+    }
+}
+
+// The definitions an ADP header's required choices list.
+void AddHeaderDefinitions(TemplateFixture& x)
+{
+    for (const auto& [type, desc] :
+         {std::pair{"CompanyNo", "T Store"}, std::pair{"JournalNo", "T Journal"}, std::pair{"Date", "T Date"},
+          std::pair{"DocType", "T Entry"}, std::pair{"Refer", "T Control"}})
+        x.data.Append(TdmdAI::AIPostTmpltDef, {{QStringLiteral("ElementType"), QLatin1String(type)},
+                                               {QStringLiteral("DisplayDescription"), QLatin1String(desc)}});
+}
+
+// A complete ADP template: every required choice of the header and of its one line made.
+void MakeComplete(TemplateFixture& x)
+{
+    AddHeaderDefinitions(x);
+    x.data.Append(TdmdAI::AIPostTmpltHdr, {{QStringLiteral("SourceCo"), x.seq("T Store")},
+                                           {QStringLiteral("JournalNo"), x.seq("T Journal")},
+                                           {QStringLiteral("AcctgDate"), x.seq("T Date")},
+                                           {QStringLiteral("DocType"), x.seq("T Entry")},
+                                           {QStringLiteral("ReferNo"), x.seq("T Control")}});
+    x.data.Update(TdmdAI::AIPostTmpltDtl, x.data.Rows(TdmdAI::AIPostTmpltDtl).first().RowId,
+                  {{QStringLiteral("TargetCo"), x.seq("T Store")}, {QStringLiteral("AccountNo"), x.seq("T Sales")}});
+}
+
+// Whether a table holds a header or line that holds no choice of the clerk's.
+bool HoldsABlankRow(TdmdAI& data, const QString& table)
+{
+    const QList<TAIRow> rows = data.Rows(table);
+    return std::any_of(rows.cbegin(), rows.cend(),
+                       [&table](const TAIRow& row) { return TdmdAI::IsBlankTemplateRow(table, row); });
+}
+
+// Enter past the line's last choice reaches "&Add" and the next Enter presses it: Esc then takes the new line,
+// which nobody chose anything for, away without a question.
+TEST(TemplateEditor, EscTakesAwayALineNobodyChoseAnythingFor)
+{
+    TemplateFixture x(aiADP);
+    MakeComplete(x);
+    TfrmAIPostTmplt editor(x.data, TDms::Adp);
+    guitest::ShowActive(editor);
+    guitest::Focus(editor.Combo(QStringLiteral("Sign5")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), editor.btnAdd);
+    QTest::keyClick(editor.btnAdd, Qt::Key_Return);
+    ASSERT_EQ(x.data.Rows(TdmdAI::AIPostTmpltDtl).size(), 2) << "Enter on \"&Add\" adds a line";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_TRUE(x.dialogs.Shown().isEmpty()) << x.dialogs.Shown().first().text.toStdString();
+    EXPECT_EQ(x.data.Rows(TdmdAI::AIPostTmpltDtl).size(), 1);
+    EXPECT_FALSE(HoldsABlankRow(x.data, TdmdAI::AIPostTmpltDtl));
+}
+
+// "No" to the closing question keeps no row that misses a required choice: a line or header the clerk changed
+// is put back as the editor found it, and one made in the editor goes.
+TEST(TemplateEditor, NoPutsBackWhatMissesARequiredChoice)
+{
+    struct Road {
+        const char* what;
+        bool complete; // the template starts complete; else as a new company's: a blank header and line
+        std::function<void(TemplateFixture&, TfrmAIPostTmplt&)> edit;
+        int lines;
+    };
+    const auto texts = [](TemplateFixture& x, const QString& table) { return x.f.texts(x.data, table); };
+    const Road roads[] = {
+        {"a complete line whose account is taken away", true,
+         [](TemplateFixture&, TfrmAIPostTmplt& editor) { TemplateFixture::choose(editor, "AccountNo", 0); }, 1},
+        {"a new line given only its company", true,
+         [](TemplateFixture& x, TfrmAIPostTmplt& editor) {
+             editor.btnAdd->click();
+             TemplateFixture::choose(editor, "TargetCo", x.seq("T Store"));
+         },
+         1},
+        {"a new company's template walked with Enter", false,
+         [](TemplateFixture&, TfrmAIPostTmplt& editor) {
+             guitest::Focus(editor.Combo(QStringLiteral("SourceCo")));
+             for (int n = 0; n < 60 && QApplication::focusWidget() != editor.btnAdd; ++n)
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+             ASSERT_EQ(QApplication::focusWidget(), editor.btnAdd);
+         },
+         0},
+        {"a new company's header given only its company", false,
+         [](TemplateFixture& x, TfrmAIPostTmplt& editor) {
+             TemplateFixture::choose(editor, "SourceCo", x.seq("T Store"));
+         },
+         0},
+    };
+    for (const Road& road : roads) {
+        TemplateFixture x(aiADP);
+        if (road.complete) {
+            MakeComplete(x);
+        } else {
+            // Opening a new company's empty tables makes a header and a line that carry their stamps.
+            AddHeaderDefinitions(x);
+            x.f.exec(QStringLiteral("delete from AIPostTmpltDtl"));
+            x.data.Open(TdmdAI::AIPostTmpltHdr);
+            x.data.Open(TdmdAI::AIPostTmpltDtl);
+            ASSERT_TRUE(HoldsABlankRow(x.data, TdmdAI::AIPostTmpltHdr) &&
+                        HoldsABlankRow(x.data, TdmdAI::AIPostTmpltDtl));
+        }
+        const QList<QStringList> header = texts(x, TdmdAI::AIPostTmpltHdr);
+        TfrmAIPostTmplt editor(x.data, TDms::Adp);
+        guitest::ShowActive(editor);
+        road.edit(x, editor);
+        x.dialogs.QueueAnswer(mrNo, kyx::ai::kContinueEntering);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(editor.isVisible()) << road.what;
+        EXPECT_EQ(x.dialogs.PendingAnswers(), 0) << road.what;
+        EXPECT_EQ(x.data.Rows(TdmdAI::AIPostTmpltDtl).size(), road.lines) << road.what;
+        EXPECT_FALSE(HoldsABlankRow(x.data, TdmdAI::AIPostTmpltDtl)) << road.what;
+        // The header as the editor found it (the stamp of a changed table aside).
+        QList<QStringList> after = texts(x, TdmdAI::AIPostTmpltHdr), before = header;
+        for (QList<QStringList>* rows : {&after, &before})
+            for (QStringList& row : *rows)
+                row = row.mid(3, row.size() - 4); // the element columns
+        EXPECT_EQ(after, before) << road.what;
+        if (road.complete) {
+            EXPECT_EQ(x.line(0, "AccountNo").toInt(), x.seq("T Sales")) << road.what;
+            EXPECT_EQ(x.line(0, "TargetCo").toInt(), x.seq("T Store")) << road.what;
+        }
     }
 }
 
