@@ -98,8 +98,9 @@ TEST(TemplateMaintenance, ALoanerTemplateMadeWithTheCompanyAsOwnerAndAFeeExemptC
         WaitFor([&] { return Templates(ws, QStringLiteral("LOANER CAR")).value(0).value("Tax").toString() == "SMPL02"; },
                 5000);
         saved = Templates(ws, QStringLiteral("LOANER CAR"));
+        const QPointer<QWidget> screen = form;
         Key(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
-        WaitForRest([screen = QPointer<QWidget>(form)] { return screen == nullptr || !screen->isVisible(); });
+        WaitForRest([&] { return screen == nullptr || !screen->isVisible(); });
 
         // A new deal picks the template in the New Transaction dialog.
         DealDesk desk(ws, main);
