@@ -358,6 +358,7 @@ struct RunOfADay : Conversation {
                       {QStringLiteral("UserID"), QStringLiteral("CLERK")},
                       {QStringLiteral("LoginPassword"), QStringLiteral("pa55word")},
                       {QStringLiteral("GroupName"), QStringLiteral("GL")}});
+        GiveTemplate(*data);
     }
 };
 

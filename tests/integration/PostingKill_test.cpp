@@ -68,6 +68,7 @@ struct PostingCompany : AcctFixture {
                       {QStringLiteral("TimeOut"), 10}});
         data->Append(TdmdAI::AIPostTmpltDtl,
                      {{QStringLiteral("Amount1"), QStringLiteral("7|8")}, {QStringLiteral("AccountNo"), 11}});
+        GiveTemplate(*data);
     }
     ~PostingCompany() { kyx::vantrel().configure({}); }
 

@@ -66,6 +66,7 @@ void SetUpCompanyAndDeal(Workstation& ws, TfrmParent& main, const Dms& dms)
     WaitForRest();
     ChangeRows(ws.DatabaseWith(QStringLiteral("AdpAcctgIntrfc")),
                QStringLiteral("UPDATE AdpAcctgIntrfc SET PortNumber = ?"), {dms.port});
+    KeepPostingTemplate(ws.DatabaseWith(QStringLiteral("AdpAcctgIntrfc")));
     DealDesk desk(ws, main);
     ASSERT_EQ(desk.CompleteDeal(QLatin1String(kControl)).toStdString(), "T") << "the deal is complete today";
 }
