@@ -497,11 +497,6 @@ void TfrmAIPostTmplt::Restamp()
     m_headerChanged = m_detailChanged = false;
 }
 
-bool TfrmAIPostTmplt::LineBlank() const
-{
-    return m_line >= 0 && TdmdAI::IsBlankTemplateRow(TdmdAI::AIPostTmpltDtl, m_lines.at(m_line));
-}
-
 QComboBox* TfrmAIPostTmplt::FirstLineChoice() const
 {
     return m_boxes.value(m_dms == TDms::Adp ? QStringLiteral("TargetCo") : QStringLiteral("AccountNo"));
@@ -509,11 +504,6 @@ QComboBox* TfrmAIPostTmplt::FirstLineChoice() const
 
 void TfrmAIPostTmplt::Add()
 {
-    // On a line nobody chose anything for yet the clerk is on a new line already.
-    if (LineBlank()) {
-        FirstLineChoice()->setFocus();
-        return;
-    }
     if (!Missing().isEmpty()) {
         MessageDlg(kRequiredMissing, mtError, mbOK);
         return;

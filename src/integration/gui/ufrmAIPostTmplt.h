@@ -54,8 +54,7 @@ private:
     void Add();
     void Delete();
     void Restamp();
-    // Whether the current line holds no choice of the clerk's, and the choice a new line starts at.
-    bool LineBlank() const;
+    // The choice a new line starts at.
     QComboBox* FirstLineChoice() const;
     void RememberFound();
     void DeleteRow(const QString& table, qint64 rowId);
