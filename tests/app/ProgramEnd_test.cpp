@@ -17,22 +17,16 @@ namespace
 {
 
 // Waits for the condition while the event loop turns, up to a generous deadline.
-bool Within(const std::function<bool()>& condition, int ms = 10000)
+bool Within(const std::function<bool()>& condition)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < ms)
-        QTest::qWait(10);
-    return condition();
+    return QTest::qWaitFor(condition, 10000);
 }
 
-// The event loop turns for a while, long enough for an end that is not held back to have happened.
+// Nothing to wait for: the event loop turns for half a second, long enough for an end that is not held back to
+// have happened, to show that it does not.
 void Turn()
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 500)
-        QTest::qWait(10);
+    QTest::qWait(500);
 }
 
 class Window : public QMainWindow
