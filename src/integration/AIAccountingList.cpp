@@ -180,9 +180,9 @@ QString TAIAccountingList::PostedDeleteWarning(const QList<TAIPostStatusRow>& ro
 TMsgDlgBtn TAIAccountingList::DeleteDefault(const QList<TAIPostStatusRow>& rows)
 {
     // A day the DMS holds, whole or cut short, is one whose row alone keeps it from being posted again.
-    const bool held = PostedCount(rows) > 0 ||
-                      std::any_of(rows.begin(), rows.end(),
-                                  [](const TAIPostStatusRow& r) { return IsInterruptedPostingStatus(r.Status); });
+    const bool held = std::any_of(rows.begin(), rows.end(), [](const TAIPostStatusRow& r) {
+        return IsCompletedPostingStatus(r.Status) || IsInterruptedPostingStatus(r.Status);
+    });
     return held ? mbNo : mbYes;
 }
 
