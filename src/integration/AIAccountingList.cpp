@@ -109,22 +109,12 @@ QString TAIAccountingList::PostingOption() const
 
 QString TAIAccountingList::StatusOf(const QString& voucherDate) const
 {
-    return DayValue(voucherDate, "Status");
+    return m_data.PostStatusValue(voucherDate, "Status");
 }
 
 QString TAIAccountingList::ReferenceOf(const QString& voucherDate) const
 {
-    return DayValue(voucherDate, "Reference");
-}
-
-QString TAIAccountingList::DayValue(const QString& voucherDate, const char* column) const
-{
-    if (voucherDate.isEmpty() || !m_data.TableExists(TdmdAI::AIPostStatus))
-        return {};
-    return m_data.Session()
-        .SelectValue(QStringLiteral("select %1 from AIPostStatus where VoucherDate = ?").arg(QLatin1String(column)),
-                     {voucherDate}, m_data.Database())
-        .toString();
+    return m_data.PostStatusValue(voucherDate, "Reference");
 }
 
 int TAIAccountingList::DeleteRows(const QStringList& voucherSeqDates)
@@ -156,7 +146,7 @@ QString TAIAccountingList::TransmitQuestion(const TAIPostStatusRow& row, const Q
 
 TMsgDlgBtn TAIAccountingList::QuestionDefault(const QString& status, const QString& reference)
 {
-    return IsCompletedPostingStatus(status) || CutShortUnnamed(status, reference) ? mbNo : mbYes;
+    return RepostConfirmed(status, reference) ? mbNo : mbYes;
 }
 
 bool TAIAccountingList::RepostConfirmed(const QString& status, const QString& reference)

@@ -69,7 +69,5 @@ public:
     static QString NothingToDisplay();
 
 private:
-    QString DayValue(const QString& voucherDate, const char* column) const;
-
     TdmdAI& m_data;
 };

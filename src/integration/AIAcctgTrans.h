@@ -192,8 +192,8 @@ private:
     // Whether the posting of the day goes on past a day posted already (asked when attended) and a day whose
     // posting was cut short (see TakeUpInterruption).
     bool MayPostAgain(const QString& date, bool overnight);
-    bool TakeUpInterruption(const QString& date, bool overnight);
-    QString DayValue(const QString& date, const char* column) const;
+    // status: the day's row's, as the run found it.
+    bool TakeUpInterruption(const QString& date, const QString& status, bool overnight);
     static void AddStatusRowExtras(const StatusRow& row, QStringList& names, QVariantList& values);
     bool RefillTable(const QString& table, const QString& tag, const QString& firstLine);
     void InsertRefillRow(const QString& table, const kyx::db::FieldDefList& columns, const QStringList& elements);

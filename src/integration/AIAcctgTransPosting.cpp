@@ -103,20 +103,9 @@ QStringList TAIAcctgTrans::DocumentFiles()
     return files;
 }
 
-QString TAIAcctgTrans::DayValue(const QString& date, const char* column) const
-{
-    if (!Data().TableExists(TdmdAI::AIPostStatus))
-        return {};
-    return Data()
-        .Session()
-        .SelectValue(QStringLiteral("select %1 from AIPostStatus where VoucherDate = ?").arg(QLatin1String(column)),
-                     {date}, Data().Database())
-        .toString();
-}
-
 bool TAIAcctgTrans::AlreadyPosted(const QString& date, QString* status) const
 {
-    const QString found = DayValue(date, "Status");
+    const QString found = Data().PostStatusValue(date, "Status");
     if (status)
         *status = found;
     return IsCompletedPostingStatus(found);
@@ -126,7 +115,7 @@ bool TAIAcctgTrans::MayPostAgain(const QString& date, bool overnight)
 {
     QString earlier;
     if (!AlreadyPosted(date, &earlier))
-        return TakeUpInterruption(date, overnight);
+        return TakeUpInterruption(date, earlier, overnight);
     // Posting a day twice would put its amounts twice into the DMS's books.
     if (overnight) {
         LogDaily(QStringLiteral("Accounting for %1 was posted already (%2); not posted again").arg(date, earlier));
@@ -139,13 +128,13 @@ bool TAIAcctgTrans::MayPostAgain(const QString& date, bool overnight)
                mtConfirmation, mbYesNo, 0, mbNo) == mrYes;
 }
 
-bool TAIAcctgTrans::TakeUpInterruption(const QString& date, bool overnight)
+bool TAIAcctgTrans::TakeUpInterruption(const QString& date, const QString& status, bool overnight)
 {
     m_interrupted = {};
-    if (!IsInterruptedPostingStatus(DayValue(date, "Status")))
+    if (!IsInterruptedPostingStatus(status))
         return true;
     m_interrupted.found = true;
-    m_interrupted.transId = DayValue(date, "TransactionID");
+    m_interrupted.transId = Data().PostStatusValue(date, "TransactionID");
     const QString je = ExtractStr(m_interrupted.transId, 3, QLatin1Char('*'));
     if (!je.isEmpty() && GetDMSInterfaceCode() == QLatin1String("ADP")) {
         LogDaily(QStringLiteral("Accounting for %1: its posting was cut short after the DMS opened Journal Entry %2; "

@@ -188,7 +188,8 @@ void TAIAcctgTrans::WriteStatusRow(const QString& date, bool deleteRec, const St
 
 bool TAIAcctgTrans::KeepsInterruptedRow(const QString& date, const StatusRow& row) const
 {
-    if (!m_interrupted.found || m_interrupted.settled || !IsInterruptedPostingStatus(DayValue(date, "Status")))
+    if (!m_interrupted.found || m_interrupted.settled ||
+        !IsInterruptedPostingStatus(Data().PostStatusValue(date, "Status")))
         return false;
     // Until the DMS has said what became of the entry, the day's row is the only note that it may hold it.
     LogDaily(QStringLiteral("Accounting Interface: %1 stays marked as interrupted (this attempt: %2)")

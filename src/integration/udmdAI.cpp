@@ -604,6 +604,16 @@ int TdmdAI::PopulatePostingTemplateDef()
     return result.Stored;
 }
 
+QString TdmdAI::PostStatusValue(const QString& voucherDate, const char* column) const
+{
+    if (voucherDate.isEmpty() || !TableExists(AIPostStatus))
+        return {};
+    return Session()
+        .SelectValue(QStringLiteral("select %1 from AIPostStatus where VoucherDate = ?").arg(QLatin1String(column)),
+                     {voucherDate}, Database())
+        .toString();
+}
+
 int TdmdAI::PurgeAcct(const QString& companyPath, int days, const QDateTime& now) const
 {
     return ::PurgeAcct(Session(), m_env.Database, days, now, companyPath, [this](const QString& line) { Log(line); });

@@ -131,6 +131,9 @@ public:
     static QStringList GetXMLTagValue(const QString& text, const QString& openTag, const QString& closeTag);
     // The seeding of the definitions from the state's CSV file; the rows stored.
     int PopulatePostingTemplateDef();
+    // A column of the status row of the voucher date ("mm/dd/yyyy"); empty when the day has no row (or the table
+    // is not there). column: one of the table's own, never the clerk's text.
+    QString PostStatusValue(const QString& voucherDate, const char* column) const;
     // Deletes the status rows whose TransactionDate lies days or more before now; the number deleted.
     int PurgeAcct(const QString& companyPath, int days, const QDateTime& now) const;
 
