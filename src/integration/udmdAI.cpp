@@ -314,6 +314,11 @@ void TdmdAI::Update(const QString& table, qint64 rowId, const QHash<QString, QVa
                       params, m_env.Database);
 }
 
+void TdmdAI::Delete(const QString& table, qint64 rowId)
+{
+    Session().ExecSQL(QStringLiteral("delete from %1 where rowid = ?").arg(table), {rowId}, m_env.Database);
+}
+
 std::optional<TAIRow> TdmdAI::StampRow(const QString& table) const
 {
     const QList<TAIRow> rows = Rows(table);
@@ -463,13 +468,17 @@ QStringList TdmdAI::DetailElementColumns()
     return columns;
 }
 
+QStringList TdmdAI::TemplateChoiceColumns(const QString& table)
+{
+    if (Same(table, AIPostTmpltHdr))
+        return HeaderElementColumns();
+    return DetailElementColumns() << QStringLiteral("Amount1");
+}
+
 bool TdmdAI::IsBlankTemplateRow(const QString& table, const TAIRow& row)
 {
-    const bool header = Same(table, AIPostTmpltHdr);
-    QStringList columns = header ? HeaderElementColumns() : DetailElementColumns();
-    columns.removeAll(header ? QStringLiteral("M13Flag") : QStringLiteral("Accrual"));
-    if (!header)
-        columns << QStringLiteral("Amount1");
+    QStringList columns = TemplateChoiceColumns(table);
+    columns.removeAll(Same(table, AIPostTmpltHdr) ? QStringLiteral("M13Flag") : QStringLiteral("Accrual"));
     for (const QString& column : columns)
         if (!row.Text(column).isEmpty())
             return false;

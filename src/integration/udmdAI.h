@@ -87,6 +87,7 @@ public:
     qint64 Append(const QString& table, const QHash<QString, QVariant>& values);
     // Changes columns of a row (before-post defaults applied, passwords enciphered).
     void Update(const QString& table, qint64 rowId, const QHash<QString, QVariant>& values);
+    void Delete(const QString& table, qint64 rowId);
     // A password column's clear text (empty when it cannot be read).
     QString ClearPassword(const QVariant& stored) const;
     bool IsPasswordColumn(const QString& table, const QString& column) const;
@@ -112,6 +113,8 @@ public:
     bool isDefinitionInUse(int seqNo) const;
     static QStringList HeaderElementColumns();
     static QStringList DetailElementColumns();
+    // The columns of a header or detail row that hold the clerk's choices: its elements, and a line's amount list.
+    static QStringList TemplateChoiceColumns(const QString& table);
     // A header or detail row that holds no element the clerk chose: the one element the table gives every such
     // row by itself (the header's month-13 flag, the line's accrual) does not count. No journal entry is made of
     // it.

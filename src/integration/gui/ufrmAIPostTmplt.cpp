@@ -529,7 +529,7 @@ void TfrmAIPostTmplt::Delete()
 
 void TfrmAIPostTmplt::DeleteRow(const QString& table, qint64 rowId)
 {
-    m_data.Session().ExecSQL(QStringLiteral("delete from %1 where rowid = ?").arg(table), {rowId}, m_data.Database());
+    m_data.Delete(table, rowId);
     if (table != TdmdAI::AIPostTmpltHdr) {
         m_detailChanged = true;
         return;
@@ -567,11 +567,8 @@ void TfrmAIPostTmplt::PutBack(const QString& table, const TAIRow& row)
         DeleteRow(table, row.RowId);
         return;
     }
-    QStringList columns = header ? TdmdAI::HeaderElementColumns() : TdmdAI::DetailElementColumns();
-    if (!header)
-        columns << QStringLiteral("Amount1");
     QHash<QString, QVariant> values;
-    for (const QString& column : columns)
+    for (const QString& column : TdmdAI::TemplateChoiceColumns(table))
         values.insert(column, found->Value(column));
     m_data.Update(table, row.RowId, values);
     (header ? m_headerChanged : m_detailChanged) = true;

@@ -407,8 +407,7 @@ bool TfrmAIPostTmpltDef::DropBlank()
 
 void TfrmAIPostTmpltDef::DeleteCurrent()
 {
-    m_data.Session().ExecSQL(QStringLiteral("delete from %1 where rowid = ?").arg(TdmdAI::AIPostTmpltDef),
-                             {m_rows.at(m_current).RowId}, m_data.Database());
+    m_data.Delete(TdmdAI::AIPostTmpltDef, m_rows.at(m_current).RowId);
     m_changed = true;
     ReadRows(0);
 }
