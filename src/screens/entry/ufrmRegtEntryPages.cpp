@@ -76,6 +76,12 @@ QString ColumnText(const kyx::db::Dataset& row, const char* column)
     return field != nullptr ? field->AsString() : QString();
 }
 
+// How the message panel names a page: its tab's caption without the accelerator.
+QString PanelCaption(const QTabWidget& pages, int index)
+{
+    return pages.tabText(index).remove(u'&').trimmed();
+}
+
 // A control of the field the clerk sees on the page (not its label).
 bool ShownOn(const TCDVField& field, const QWidget* page)
 {
@@ -117,7 +123,7 @@ void TfrmRegtEntry::ShowPageReasons(bool rowShown)
         const int index = m_pages->indexOf(page);
         if (!m_pages->isTabVisible(index))
             continue;
-        const QString caption = m_pages->tabText(index).remove(u'&').trimmed();
+        const QString caption = PanelCaption(*m_pages, index);
         for (const QString& reason : reasons)
             lines << caption + QStringLiteral(" - ") + reason;
     }
@@ -138,7 +144,7 @@ QString TfrmRegtEntry::LienHoldLine() const
     const int index = page != nullptr ? m_pages->indexOf(page) : -1;
     if (reason.isEmpty() || index < 0 || !m_pages->isTabVisible(index))
         return reason;
-    return m_pages->tabText(index).remove(u'&').trimmed() + QStringLiteral(" - ") + reason;
+    return PanelCaption(*m_pages, index) + QStringLiteral(" - ") + reason;
 }
 
 void TfrmRegtEntry::FocusFirstField()
