@@ -17,12 +17,12 @@ QString Create(const QString& date)
     return QStringLiteral("Are you sure you want to CREATE \ra posting entry for %1 ?").arg(date);
 }
 
-// A day the DMS holds already is named with its status before the question, a day whose posting was cut short
-// with what the run does about it.
+// A day the DMS holds already is named with its status before the question, a day whose entry is not settled
+// with what is known of it and what the run does about it.
 QString WithStatus(const QString& date, const QString& status, const QString& reference, const QString& question)
 {
-    if (IsInterruptedPostingStatus(status))
-        return PostingCutShortText(date, reference) +
+    if (IsUnsettledPostingStatus(status))
+        return PostingUnsettledText(date, status, reference) +
                (reference.isEmpty() ? QStringLiteral("\rLook on the DMS first.\r")
                                     : QStringLiteral("\rThe DMS is asked what that entry holds before anything is "
                                                      "sent.\r")) +
@@ -38,10 +38,10 @@ qsizetype PostedCount(const QList<TAIPostStatusRow>& rows)
                          [](const TAIPostStatusRow& r) { return IsCompletedPostingStatus(r.Status); });
 }
 
-// A posting cut short before the DMS named its entry: the run cannot ask the DMS about it.
-bool CutShortUnnamed(const QString& status, const QString& reference)
+// A day whose entry is not settled and whose row names none: the run cannot ask the DMS about it.
+bool UnsettledUnnamed(const QString& status, const QString& reference)
 {
-    return IsInterruptedPostingStatus(status) && reference.isEmpty();
+    return IsUnsettledPostingStatus(status) && reference.isEmpty();
 }
 
 QString CompletedDeleteWarning(const QList<TAIPostStatusRow>& rows)
@@ -63,8 +63,8 @@ QString InterruptedDeleteWarning(const QList<TAIPostStatusRow>& rows)
 {
     QString warning;
     for (const TAIPostStatusRow& r : rows)
-        if (IsInterruptedPostingStatus(r.Status))
-            warning += PostingCutShortText(r.VoucherDate, r.Reference) +
+        if (IsUnsettledPostingStatus(r.Status))
+            warning += PostingUnsettledText(r.VoucherDate, r.Status, r.Reference) +
                        QStringLiteral(" Without its row this work station posts the day again without asking the DMS "
                                       "about it.\r");
     return warning;
@@ -146,12 +146,15 @@ QString TAIAccountingList::TransmitQuestion(const TAIPostStatusRow& row, const Q
 
 TMsgDlgBtn TAIAccountingList::QuestionDefault(const QString& status, const QString& reference)
 {
-    return RepostConfirmed(status, reference) ? mbNo : mbYes;
+    // Only a posting cut short whose entry the DMS named is taken on by Enter; whatever else befell an entry, the
+    // clerk reads what is known of it and chooses.
+    const bool unsettled = IsUnsettledPostingStatus(status) && !IsInterruptedPostingStatus(status);
+    return RepostConfirmed(status, reference) || unsettled ? mbNo : mbYes;
 }
 
 bool TAIAccountingList::RepostConfirmed(const QString& status, const QString& reference)
 {
-    return IsCompletedPostingStatus(status) || CutShortUnnamed(status, reference);
+    return IsCompletedPostingStatus(status) || UnsettledUnnamed(status, reference);
 }
 
 QString TAIAccountingList::DeleteQuestion(const QString& reference, int selectedCount)
@@ -171,7 +174,7 @@ TMsgDlgBtn TAIAccountingList::DeleteDefault(const QList<TAIPostStatusRow>& rows)
 {
     // A day the DMS holds, whole or cut short, is one whose row alone keeps it from being posted again.
     const bool held = std::any_of(rows.begin(), rows.end(), [](const TAIPostStatusRow& r) {
-        return IsCompletedPostingStatus(r.Status) || IsInterruptedPostingStatus(r.Status);
+        return IsCompletedPostingStatus(r.Status) || IsUnsettledPostingStatus(r.Status);
     });
     return held ? mbNo : mbYes;
 }

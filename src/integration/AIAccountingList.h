@@ -6,9 +6,10 @@
 // The questions follow the company's own interface: an ADP company's posting option from its ADP row (read only
 // when that table is there, never made for the asking), an R&R company always saves ("S"), as its run does. A
 // day whose row already shows a completed posting says so, with that status, before the question, because
-// posting it again puts its amounts into the DMS's books twice. So does a day whose posting was cut short (the
-// program was ended before its end was recorded): with the journal entry the DMS had opened, which the run asks
-// the DMS about before it sends anything, or without one, when the clerk must look on the DMS first.
+// posting it again puts its amounts into the DMS's books twice. So does a day whose entry on the DMS is not
+// settled (its posting was cut short, its detail went unanswered or unsent, its entry could not be removed): with
+// what is known of the journal entry the DMS had opened, which the run asks the DMS about before it sends
+// anything, or without one, when the clerk must look on the DMS first.
 #include "integration/udmdAI.h"
 #include "platform/ui/MsgDlgTypes.h"
 
@@ -47,8 +48,9 @@ public:
     // The question before transmitting a listed day again.
     static QString TransmitQuestion(const TAIPostStatusRow& row, const QString& postingOption);
     // The answer Enter gives to the New or Transmit question of a day of that status: No for a day the DMS holds
-    // already (a second posting puts its amounts into the books twice) and for a day whose posting was cut short
-    // before the DMS named its entry (the DMS may hold one the run cannot ask about), else Yes.
+    // already (a second posting puts its amounts into the books twice), for a day whose entry is not settled and
+    // unnamed (the DMS may hold one the run cannot ask about) and for a named entry whose detail or removal went
+    // wrong; Yes for a posting cut short after the DMS named its entry, and for any other day.
     static TMsgDlgBtn QuestionDefault(const QString& status, const QString& reference = {});
     // Whether the clerk's Yes to that question is the run's leave to post a day that may be in the DMS already,
     // so that the run does not ask again.

@@ -95,8 +95,8 @@ public:
     bool bForceResync = false;
     bool bIsOvernight = false;
     QString CompleteDate; // "MM/dd/yyyy", the day to post
-    // The clerk was told the day is posted already, or that its posting was cut short before the DMS named its
-    // entry, and chose to post it again (the accounting list asks).
+    // The clerk was told the day is posted already, or that the DMS may hold an entry of the day that its row does
+    // not name, and chose to post it again (the accounting list asks).
     bool bRepostConfirmed = false;
 
     // Working state of a run, read when the status row is written.
@@ -104,9 +104,13 @@ public:
     QString PostingOption, PostingOptionMsg;
     bool bXOQComm_Error = false, bInvalidGroup = false, bValidationOnly = false, bTransactionRemoved = false,
          bValidationError = false;
-    // An entry the DMS opened whose detail never reached it, and an entry that had to go but could not be
-    // removed: the day's row records the failure, whatever transaction id it carries.
-    bool bDetailNotSent = false, bRemovalFailed = false;
+    // An entry the DMS opened whose detail could not be sent, one whose detail went but the DMS did not answer in
+    // time (it may hold the detail all the same), and an entry that had to go but could not be removed: the day's
+    // row records the failure, whatever transaction id it carries.
+    bool bDetailNotSent = false, bDetailUnanswered = false, bRemovalFailed = false;
+    // The header went but its answer was lost: the DMS may have opened an entry it never named, so the day stays
+    // marked as under way.
+    bool bHeaderUnanswered = false;
     int VantrelErrorResult = 0;
 
     // Runs the job once; a second call does nothing (false).
@@ -119,7 +123,8 @@ public:
     // when the DMS names the entry it opened; its end replaces that record. A run that finds the day still marked
     // so never posts it blindly: the ADP conversation asks the DMS what the named entry holds, and a day without a
     // named entry waits for the clerk, who looks on the DMS first.
-    void RecordPostingUnderWay(const QString& date, const QString& transId);
+    // why: what the row says of it (empty: that the posting was cut short).
+    void RecordPostingUnderWay(const QString& date, const QString& transId, const QString& why = {});
     // The entry an earlier posting of the day opened and never recorded the end of, until the DMS has said what it
     // holds of it; empty when there is none.
     QString InterruptedEntry() const { return m_interrupted.settled ? QString() : m_interrupted.transId; }
@@ -222,3 +227,9 @@ QString PostingInterruptedStatus();
 bool IsInterruptedPostingStatus(const QString& status);
 // What the clerk is told of such a day: the journal entry the DMS had opened (empty: it had named none yet).
 QString PostingCutShortText(const QString& date, const QString& journalEntry);
+// The statuses of a day whose entry on the DMS nobody has settled: its posting was cut short, its detail was not
+// sent or not answered, or its entry could not be removed. Such a day is never posted again blindly: the DMS is
+// asked about the entry its row names first, and a day whose row names none waits for the clerk.
+bool IsUnsettledPostingStatus(const QString& status);
+// What is known of such a day's entry (journalEntry empty: the DMS named none), for the clerk and the logs.
+QString PostingUnsettledText(const QString& date, const QString& status, const QString& journalEntry);

@@ -65,6 +65,33 @@ QString PostingCutShortText(const QString& date, const QString& journalEntry)
         .arg(date, journalEntry);
 }
 
+bool IsUnsettledPostingStatus(const QString& status)
+{
+    return IsInterruptedPostingStatus(status) || status == QLatin1String("Removal failed") ||
+           status == QLatin1String("Detail not sent") || status == QLatin1String("Detail unanswered");
+}
+
+QString PostingUnsettledText(const QString& date, const QString& status, const QString& journalEntry)
+{
+    if (journalEntry.isEmpty() && status == QLatin1String("Removal failed"))
+        return QStringLiteral(
+                   "An entry the DMS opened for the posting of %1 could not be removed from the DMS: the DMS "
+                   "may hold an entry of that day.")
+            .arg(date);
+    if (journalEntry.isEmpty() || IsInterruptedPostingStatus(status))
+        return PostingCutShortText(date, journalEntry);
+    if (status == QLatin1String("Removal failed"))
+        return QStringLiteral("Journal Entry %2 of the posting of %1 could not be removed from the DMS: the DMS may "
+                              "hold that entry, with or without the day's detail.")
+            .arg(date, journalEntry);
+    if (status == QLatin1String("Detail unanswered"))
+        return QStringLiteral("The DMS did not answer the detail of %1 sent to Journal Entry %2: the DMS may hold that "
+                              "entry with the day's detail.")
+            .arg(date, journalEntry);
+    return QStringLiteral("The detail of %1 could not be sent to Journal Entry %2: the DMS may hold that entry.")
+        .arg(date, journalEntry);
+}
+
 QString TAIAcctgTrans::ExtractStr(const QString& s, int n, QChar delim)
 {
     return AcctExtractStr(s, n, delim);
@@ -131,26 +158,24 @@ bool TAIAcctgTrans::MayPostAgain(const QString& date, bool overnight)
 bool TAIAcctgTrans::TakeUpInterruption(const QString& date, const QString& status, bool overnight)
 {
     m_interrupted = {};
-    if (!IsInterruptedPostingStatus(status))
+    if (!IsUnsettledPostingStatus(status))
         return true;
     m_interrupted.found = true;
     m_interrupted.transId = Data().PostStatusValue(date, "TransactionID");
     const QString je = ExtractStr(m_interrupted.transId, 3, QLatin1Char('*'));
+    const QString known = PostingUnsettledText(date, status, je);
     if (!je.isEmpty() && GetDMSInterfaceCode() == QLatin1String("ADP")) {
-        LogDaily(QStringLiteral("Accounting for %1: its posting was cut short after the DMS opened Journal Entry %2; "
-                                "the DMS is asked what that entry holds")
-                     .arg(date, je));
+        LogDaily(QStringLiteral("Accounting for %1: %2 The DMS is asked what that entry holds.").arg(date, known));
         return true;
     }
     // Nobody can ask the DMS about an entry it never named: a clerk looks there first.
-    const QString cutShort = PostingCutShortText(date, je);
     if (overnight) {
-        LogError(QStringLiteral("Accounting Interface ") + cutShort +
+        LogError(QStringLiteral("Accounting Interface ") + known +
                  QStringLiteral(" It is not posted again until a clerk has looked on the DMS and posts it from the "
                                 "Accounting List."));
         return false;
     }
-    if (!bRepostConfirmed && MessageDlg(cutShort + QStringLiteral("\rLook on the DMS first.\rPost it again?"),
+    if (!bRepostConfirmed && MessageDlg(known + QStringLiteral("\rLook on the DMS first.\rPost it again?"),
                                         mtConfirmation, mbYesNo, 0, mbNo) != mrYes)
         return false;
     SettleInterruptedEntry();

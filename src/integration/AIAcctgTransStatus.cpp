@@ -24,6 +24,8 @@ std::optional<QString> FailureStatus(const TAIAcctgTrans& run)
 {
     if (run.bRemovalFailed)
         return QStringLiteral("Removal failed");
+    if (run.bDetailUnanswered)
+        return QStringLiteral("Detail unanswered");
     if (run.bDetailNotSent)
         return QStringLiteral("Detail not sent");
     if (run.VantrelErrorResult == 1)
@@ -62,7 +64,8 @@ void TAIAcctgTrans::UpdateAdpPostingStatus(const QString& date, const QString& t
     row.ErrorCount = TagList.Value(QStringLiteral("ErrWIP_ErrCnt"));
     if (row.ErrorCount.isEmpty())
         row.ErrorCount = QStringLiteral("0");
-    if (transId.isEmpty() || bTransactionRemoved || bValidationOnly || bDetailNotSent || bRemovalFailed) {
+    if (transId.isEmpty() || bTransactionRemoved || bValidationOnly || bDetailNotSent || bDetailUnanswered ||
+        bRemovalFailed) {
         row.ErrorMessage = errorMessage.isEmpty() ? GetErrorMessageString() : errorMessage;
         if (const auto status = FailureStatus(*this))
             row.Status = *status;
@@ -189,15 +192,15 @@ void TAIAcctgTrans::WriteStatusRow(const QString& date, bool deleteRec, const St
 bool TAIAcctgTrans::KeepsInterruptedRow(const QString& date, const StatusRow& row) const
 {
     if (!m_interrupted.found || m_interrupted.settled ||
-        !IsInterruptedPostingStatus(Data().PostStatusValue(date, "Status")))
+        !IsUnsettledPostingStatus(Data().PostStatusValue(date, "Status")))
         return false;
     // Until the DMS has said what became of the entry, the day's row is the only note that it may hold it.
-    LogDaily(QStringLiteral("Accounting Interface: %1 stays marked as interrupted (this attempt: %2)")
+    LogDaily(QStringLiteral("Accounting Interface: %1 keeps its row, whose entry is not settled (this attempt: %2)")
                  .arg(date, row.Status.isEmpty() ? row.ErrorMessage : row.Status));
     return true;
 }
 
-void TAIAcctgTrans::RecordPostingUnderWay(const QString& date, const QString& transId)
+void TAIAcctgTrans::RecordPostingUnderWay(const QString& date, const QString& transId, const QString& why)
 {
     // A validation puts nothing into the books; a day the DMS holds keeps its record while it is posted again.
     if (bValidationOnly || date.isEmpty() || AlreadyPosted(date, nullptr))
@@ -211,7 +214,8 @@ void TAIAcctgTrans::RecordPostingUnderWay(const QString& date, const QString& tr
     row.Status = PostingInterruptedStatus();
     // What the row says once the program was ended before the posting's end was recorded.
     row.ErrorMessage =
-        transId.isEmpty()
+        !why.isEmpty() ? why
+        : transId.isEmpty()
             ? QStringLiteral("The posting was cut short before the DMS named its journal entry: look on the DMS for "
                              "an entry of this day before posting it again.")
             : QStringLiteral("The posting was cut short after the DMS opened Journal Entry %1; the next posting asks "

@@ -112,9 +112,11 @@ void TDmsConversation::CloseSocket()
     }
 }
 
-bool TDmsConversation::SendXMLDocument(TAIAcctgTrans& run, const QString& prefix, QByteArray& reply)
+bool TDmsConversation::SendXMLDocument(TAIAcctgTrans& run, const QString& prefix, QByteArray& reply, bool* went)
 {
     reply.clear();
+    if (went)
+        *went = false;
     const QString request = run.DocumentPath(prefix + QStringLiteral("_Request.xml"));
     const QString answer = run.DocumentPath(prefix + QStringLiteral("_Reply.xml"));
     try {
@@ -125,6 +127,8 @@ bool TDmsConversation::SendXMLDocument(TAIAcctgTrans& run, const QString& prefix
             run.LogError(message + QStringLiteral(" (") + m_socket.LastError() + QLatin1Char(')'));
             return false;
         }
+        if (went)
+            *went = true;
         if (!m_socket.ReadUntilToFileDelim(answer, Etx, AdpEndpoint(run).timeoutSeconds)) {
             run.LogError(QStringLiteral("Timeout while waiting for XML reply. (") + m_socket.LastError() +
                          QStringLiteral(", ") + prefix + QLatin1Char(')'));
@@ -229,9 +233,10 @@ void TDmsConversation::SendJournalDetail(TAIAcctgTrans& run, const QString& tran
     run.UpdateXMLValue(QStringLiteral("sTransIDs"), transId, detail);
     Status(run, QStringLiteral("Sending Journal Entry Detail"));
     QByteArray reply;
-    if (!SendXMLDocument(run, QStringLiteral("AI_PST_DETAIL"), reply)) {
+    bool went = false;
+    if (!SendXMLDocument(run, QStringLiteral("AI_PST_DETAIL"), reply, &went)) {
         run.UpdateXMLValue(transId, QStringLiteral("sTransIDs"), detail);
-        DetailNotSent(run, transId, errorMessage);
+        DetailNotSent(run, transId, went, errorMessage);
         return;
     }
     run.AppendXMLTagList(reply, QStringLiteral("TransWIP_"));
@@ -250,6 +255,7 @@ void TDmsConversation::ADPPostJournalEntry(TAIAcctgTrans& run, const QString& da
     run.bIsOvernight = overnight;
     run.SetOkEnabled(false);
     run.bTransactionRemoved = run.bValidationError = run.bDetailNotSent = run.bRemovalFailed = false;
+    run.bDetailUnanswered = run.bHeaderUnanswered = false;
     const Endpoint at = AdpEndpoint(run);
     run.SetTitle(QStringLiteral("Accounting Interface:"));
     Status(run, QStringLiteral("Connecting to Host DMS IP Address %1").arg(at.host));
@@ -262,29 +268,44 @@ void TDmsConversation::ADPPostJournalEntry(TAIAcctgTrans& run, const QString& da
         else
             PostJournalEntry(run, date, transId, errorMessage);
         CloseSocket();
-        run.UpdateAdpPostingStatus(date, transId, errorMessage, false);
+        // The DMS may have opened an entry it never named: the day waits, marked, for a look on the DMS.
+        if (run.bHeaderUnanswered)
+            run.RecordPostingUnderWay(date, QString(), errorMessage);
+        else
+            run.UpdateAdpPostingStatus(date, transId, errorMessage, false);
     }
     if (!run.bIsOvernight)
         run.SetOkEnabled(true);
 }
 
-bool TDmsConversation::SendHeaderRequest(TAIAcctgTrans& run, QString& errorMessage)
+bool TDmsConversation::SendHeaderRequest(TAIAcctgTrans& run, const QString& date, QString& errorMessage)
 {
     QByteArray reply;
-    if (!SendXMLDocument(run, QStringLiteral("AI_PST_START"), reply)) {
+    bool went = false;
+    const bool answered = SendXMLDocument(run, QStringLiteral("AI_PST_START"), reply, &went);
+    if (answered && !reply.trimmed().isEmpty() && run.InitXMLScanner(reply, QStringLiteral("StartWIP_")))
+        return true;
+    run.VantrelErrorResult = 1;
+    if (!went) {
         Status(run, QStringLiteral("Failure - Sending Journal Entry Header"));
-        run.VantrelErrorResult = 1;
         HeaderRefused(run, QString(), QStringLiteral("Failure - Sending Journal Entry Header"), errorMessage);
         return false;
     }
-    if (reply.trimmed().isEmpty() || !run.InitXMLScanner(reply, QStringLiteral("StartWIP_"))) {
+    if (answered)
         run.ErrorBox(kScannerFailed);
-        run.VantrelErrorResult = 1;
-        HeaderRefused(run, QString(), QStringLiteral("The DMS's answer to the journal entry header could not be read"),
-                      errorMessage);
-        return false;
-    }
-    return true;
+    // The header reached the DMS, which may have opened an entry for the day that nobody here can name (a
+    // validation puts nothing into the books).
+    run.bHeaderUnanswered = !run.bValidationOnly;
+    const QString lost =
+        answered
+            ? QStringLiteral("the DMS's answer to the journal entry header could not be read")
+            : QStringLiteral("the DMS did not answer the journal entry header in time (%1)").arg(m_socket.LastError());
+    HeaderRefused(run, QString(),
+                  QStringLiteral("The posting of %1 stopped: %2. The DMS may hold an entry of that day: look on the "
+                                 "DMS before posting the day again.")
+                      .arg(date, lost),
+                  errorMessage);
+    return false;
 }
 
 void TDmsConversation::PostJournalEntry(TAIAcctgTrans& run, const QString& date, QString& transId,
@@ -300,7 +321,7 @@ bool TDmsConversation::SendHeader(TAIAcctgTrans& run, const QString& date, QStri
     transId.clear();
     // From here on the DMS may open an entry: a run cut short must not leave the day to be posted blindly.
     run.RecordPostingUnderWay(date, QString());
-    if (!SendHeaderRequest(run, errorMessage))
+    if (!SendHeaderRequest(run, date, errorMessage))
         return false;
     const TAITagList& v = run.TagList;
     const QString rtnCode = v.Value(QStringLiteral("StartWIP_RtnCode"));
@@ -317,6 +338,9 @@ bool TDmsConversation::SendHeader(TAIAcctgTrans& run, const QString& date, QStri
     if (rtnCode == QLatin1String("0") && errorCode == QLatin1String("0") && errorMessage.isEmpty() &&
         !opened.isEmpty()) {
         transId = opened;
+        // Logged before anything else is written, so that the entry stays known should its mark not be.
+        run.LogDaily(QStringLiteral("Accounting Interface: the DMS opened Journal Entry %1 (%2) for %3")
+                         .arg(JournalEntry(opened), opened, date));
         run.RecordPostingUnderWay(date, transId);
         return true;
     }
@@ -342,12 +366,21 @@ void TDmsConversation::HeaderRefused(TAIAcctgTrans& run, const QString& transId,
     run.LogError(QStringLiteral("Accounting Interface ") + reason);
 }
 
-void TDmsConversation::DetailNotSent(TAIAcctgTrans& run, const QString& transId, QString& errorMessage)
+void TDmsConversation::DetailNotSent(TAIAcctgTrans& run, const QString& transId, bool went, QString& errorMessage)
 {
-    // The header opened an entry on the DMS that holds none of the day's lines.
-    run.bDetailNotSent = true;
+    // The header opened an entry on the DMS; a detail that went unanswered may be in it all the same.
     const QString je = JournalEntry(transId);
-    errorMessage = QStringLiteral("Journal Entry %1: the detail did not reach the DMS (%2)").arg(je, m_socket.LastError());
+    if (went) {
+        run.bDetailUnanswered = true;
+        errorMessage =
+            QStringLiteral("Journal Entry %1: the DMS did not answer the detail in time (%2); it may hold the "
+                           "detail all the same")
+                .arg(je, m_socket.LastError());
+    } else {
+        run.bDetailNotSent = true;
+        errorMessage = QStringLiteral("Journal Entry %1: the detail could not be sent to the DMS (%2)")
+                           .arg(je, m_socket.LastError());
+    }
     CloseSocket();
     if (!run.bValidationOnly) {
         if (ADPRemoveJournalEntry(run, transId, run.bIsOvernight)) {
@@ -428,12 +461,12 @@ void TDmsConversation::ResumeJournalEntry(TAIAcctgTrans& run, const QString& ope
             run.TagList.Set(QStringLiteral("TransWIP_") + QLatin1String(amount),
                             run.TagList.Value(QStringLiteral("ErrWIP_") + QLatin1String(amount)));
         Status(run, QStringLiteral("Journal Entry %1 holds the day on the DMS").arg(je));
-        run.LogDaily(QStringLiteral("Accounting Interface: Journal Entry %1 of the posting cut short holds the day on "
+        run.LogDaily(QStringLiteral("Accounting Interface: Journal Entry %1 of an earlier posting holds the day on "
                                     "the DMS; recorded as posted")
                          .arg(je));
     } else if (held == TEntryHeld::Empty) {
         run.SettleInterruptedEntry();
-        run.LogDaily(QStringLiteral("Accounting Interface: Journal Entry %1 of the posting cut short holds nothing; "
+        run.LogDaily(QStringLiteral("Accounting Interface: Journal Entry %1 of an earlier posting holds nothing; "
                                     "the day's detail is sent to it")
                          .arg(je));
         SendJournalDetail(run, openEntry, errorMessage);
@@ -448,11 +481,11 @@ void TDmsConversation::EntryNotSettled(TAIAcctgTrans& run, const QString& openEn
     const QString said = held == TEntryHeld::Unknown
                              ? QStringLiteral("the DMS does not hold it: it may have been removed or posted on there")
                              : QStringLiteral("the DMS did not say what it holds of it");
-    errorMessage = QStringLiteral("Journal Entry %1 (%2) was opened by a posting of %3 that was cut short, and %4. "
+    errorMessage = QStringLiteral("Journal Entry %1 (%2) was left unsettled by an earlier posting of %3, and %4. "
                                   "Nothing was sent. Look the entry up on the DMS; to post the day anew, delete its "
                                   "row from the Accounting List and post it again.")
                        .arg(JournalEntry(openEntry), openEntry, run.CompleteDate, said);
-    Status(run, QStringLiteral("Journal Entry %1: the posting cut short is not settled").arg(JournalEntry(openEntry)));
+    Status(run, QStringLiteral("Journal Entry %1: the earlier posting is not settled").arg(JournalEntry(openEntry)));
     run.ErrorBox(errorMessage);
     run.LogError(QStringLiteral("Accounting Interface ") + errorMessage);
 }

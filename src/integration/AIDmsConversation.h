@@ -14,8 +14,10 @@
 // clerk (and in the error log) so that it can be dealt with on the DMS.
 //
 // A posting records the entry the DMS opened as soon as the DMS names it (see TAIAcctgTrans). When the day's
-// earlier posting was cut short after that, the next run sends no header: it asks the DMS about that entry with
-// the error-list document and goes by what the DMS says it holds (see ResumeJournalEntry).
+// earlier posting left that entry unsettled (cut short, its detail unanswered or not sent, its removal failed), the
+// next run sends no header: it asks the DMS about that entry with the error-list document and goes by what the DMS
+// says it holds (see ResumeJournalEntry). A time-out says only that the DMS did not answer: a header whose answer
+// was lost leaves the day marked as under way, and a detail whose answer was lost is recorded as unanswered.
 #include "integration/AIAcctgTrans.h"
 
 #include <QByteArray>
@@ -73,10 +75,10 @@ public:
     // else unclear.
     enum class TEntryHeld { Whole, Empty, Unknown, Unclear };
     static TEntryHeld EntryHeld(const TAITagList& errWipValues);
-    // The road of a day whose earlier posting was cut short after the DMS opened openEntry, on the open
+    // The road of a day whose earlier posting left openEntry unsettled on the DMS, on the open
     // connection: an entry that holds the day is recorded as posted, an empty one is sent the day's detail;
     // for an entry the DMS does not hold, or an answer that says nothing clear, nothing is sent and the clerk
-    // is told (the day stays marked as interrupted). transId: the entry the day's row then names.
+    // is told (the day keeps its row). transId: the entry the day's row then names.
     void ResumeJournalEntry(TAIAcctgTrans& run, const QString& openEntry, QString& transId, QString& errorMessage);
     // Removes an opened entry on a fresh connection. True only when the DMS answered the removal without an
     // error code; otherwise the run records "Removal failed" and the clerk is told which entry is still open.
@@ -94,8 +96,9 @@ private:
         int timeoutSeconds = 30;
     };
     Endpoint AdpEndpoint(const TAIAcctgTrans& run) const;
-    // Sends prefix + "_Request.xml" and reads prefix + "_Reply.xml"; false (logged) when either fails.
-    bool SendXMLDocument(TAIAcctgTrans& run, const QString& prefix, QByteArray& reply);
+    // Sends prefix + "_Request.xml" and reads prefix + "_Reply.xml"; false (logged) when either fails. went: the
+    // request was written whole (a false answer then means the DMS did not answer in time, not that it never got it).
+    bool SendXMLDocument(TAIAcctgTrans& run, const QString& prefix, QByteArray& reply, bool* went = nullptr);
     void CloseSocket();
     // The header step: true with transId set when the DMS opened the entry.
     // The user check's steps: the DMS not reached (gives the day's error text), the credentials sent and read.
@@ -109,10 +112,12 @@ private:
     // Sends the error-list document for the entry and reads what the DMS holds of it.
     TEntryHeld AskAboutEntry(TAIAcctgTrans& run, const QString& openEntry);
     void EntryNotSettled(TAIAcctgTrans& run, const QString& openEntry, TEntryHeld held, QString& errorMessage);
-    // The header request sent and its answer read into the run's tags; false (the refusal handled) otherwise.
-    bool SendHeaderRequest(TAIAcctgTrans& run, QString& errorMessage);
+    // The header request sent and its answer read into the run's tags; false (the refusal handled) otherwise. A
+    // header that went but whose answer was lost or unreadable leaves the day marked as under way.
+    bool SendHeaderRequest(TAIAcctgTrans& run, const QString& date, QString& errorMessage);
     void HeaderRefused(TAIAcctgTrans& run, const QString& transId, const QString& reason, QString& errorMessage);
-    void DetailNotSent(TAIAcctgTrans& run, const QString& transId, QString& errorMessage);
+    // went: the detail was written whole and only its answer did not come.
+    void DetailNotSent(TAIAcctgTrans& run, const QString& transId, bool went, QString& errorMessage);
     void DetailErrors(TAIAcctgTrans& run, const QString& transId, QString& errorMessage);
     void RemovalFailed(TAIAcctgTrans& run, const QString& transId, const QString& why);
     void Status(TAIAcctgTrans& run, const QString& text) const;

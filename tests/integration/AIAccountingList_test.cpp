@@ -138,6 +138,51 @@ TEST(AIAccountingList, APostingCutShortIsNamedBeforeItsQuestion)
     EXPECT_FALSE(TAIAccountingList::RepostConfirmed(QStringLiteral("Rejected with Error(s)"), QString()));
 }
 
+// Every day whose entry on the DMS is not settled is named with what is known of it before either question, and
+// its removal is warned of. Enter takes on only a posting cut short after the DMS named its entry (the run asks the
+// DMS about it first); a Yes is the run's leave to post the day anew only where the row names no entry.
+TEST(AIAccountingList, ADayWhoseEntryIsNotSettledSaysWhatIsKnownOfIt)
+{
+    struct Case {
+        const char* status;
+        const char* reference;
+        const char* known;
+        TMsgDlgBtn enter;
+        bool leaveToRepost;
+    };
+    const Case cases[] = {
+        {"Removal failed", "JE1001",
+         "Journal Entry JE1001 of the posting of 01/10/2026 could not be removed from the DMS", mbNo, false},
+        {"Removal failed", "", "An entry the DMS opened for the posting of 01/10/2026 could not be removed", mbNo,
+         true},
+        {"Detail unanswered", "JE1001", "The DMS did not answer the detail of 01/10/2026 sent to Journal Entry JE1001",
+         mbNo, false},
+        {"Detail not sent", "JE1001", "The detail of 01/10/2026 could not be sent to Journal Entry JE1001", mbNo,
+         false},
+        {"Posting interrupted", "JE1001", "cut short after the DMS opened Journal Entry JE1001", mbYes, false},
+    };
+    for (const Case& k : cases) {
+        TAIPostStatusRow row;
+        row.VoucherDate = QStringLiteral("01/10/2026");
+        row.Reference = QLatin1String(k.reference);
+        row.Status = QLatin1String(k.status);
+        const QString then =
+            row.Reference.isEmpty()
+                ? QStringLiteral("\rLook on the DMS first.\r") + QLatin1String(kCreate)
+                : QStringLiteral("\rThe DMS is asked what that entry holds before anything is sent.\r") +
+                      QStringLiteral("Are you sure you want to POST\rReference JE1001 to the DMS ?");
+        const QString transmit = TAIAccountingList::TransmitQuestion(row, QStringLiteral("S"));
+        const std::string trace =
+            QStringLiteral("%1 %2: ").arg(row.Status, row.Reference).toStdString() + transmit.toStdString();
+        EXPECT_TRUE(transmit.contains(QLatin1String(k.known))) << trace;
+        EXPECT_TRUE(transmit.endsWith(then)) << trace;
+        EXPECT_EQ(TAIAccountingList::QuestionDefault(row.Status, row.Reference), k.enter) << trace;
+        EXPECT_EQ(TAIAccountingList::RepostConfirmed(row.Status, row.Reference), k.leaveToRepost) << trace;
+        EXPECT_EQ(TAIAccountingList::DeleteDefault({row}), mbNo) << trace;
+        EXPECT_TRUE(TAIAccountingList::PostedDeleteWarning({row}).contains(QLatin1String(k.known))) << trace;
+    }
+}
+
 TEST(AIAccountingList, VoucherDatesOfTheSelectionElseTheCurrentRow)
 {
     struct Case {

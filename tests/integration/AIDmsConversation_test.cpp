@@ -154,13 +154,19 @@ QList<PostCase> PostCases()
          {{R"(<StartWIP RtnCode="4" ErrorCode="0" TransID="SRC*7*JE123"/>)"}, {kRemoved}}, true, std::nullopt,
          QStringLiteral("S"), QStringLiteral("Invalid Group or IP Address"),
          QStringLiteral("Invalid Accounting Interface Group or IP Address"), QString(), {{started}, {removal}}},
+        // A header that went and whose answer was lost or unreadable may have opened an entry nobody can name.
         {"header answered with no XML", {{"HTTP/1.0 500 oops"}}, true, std::nullopt, QStringLiteral("S"),
-         QStringLiteral("Processing Error Encountered"), QStringLiteral("could not be read"), QString(), {{started}}},
-        {"header never answered", {{PeerReply()}}, true, std::nullopt, QStringLiteral("S"),
-         QStringLiteral("Processing Error Encountered"), QStringLiteral("Failure - Sending Journal Entry Header"),
-         QString(), {{started}}},
+         PostingInterruptedStatus(), QStringLiteral("answer to the journal entry header could not be read"), QString(),
+         {{started}}},
+        {"header never answered", {{PeerReply()}}, true, std::nullopt, QStringLiteral("S"), PostingInterruptedStatus(),
+         QStringLiteral("the DMS did not answer the journal entry header in time"), QString(), {{started}}},
+        // A time-out says that the DMS did not answer, not that the detail did not reach it.
         {"detail never answered", {{kHeaderOk, PeerReply()}, {kRemoved}}, true, std::nullopt, QStringLiteral("S"),
-         QStringLiteral("Detail not sent"), QStringLiteral("JE123"), QStringLiteral("SRC*7*JE123"),
+         QStringLiteral("Detail unanswered"), QStringLiteral("JE123: the DMS did not answer the detail in time"),
+         QStringLiteral("SRC*7*JE123"), {{started, detail}, {removal}}},
+        {"detail and its removal never answered", {{kHeaderOk, PeerReply()}, {PeerReply()}}, true, std::nullopt,
+         QStringLiteral("S"), QStringLiteral("Removal failed"),
+         QStringLiteral("JE123: the DMS did not answer the detail in time"), QStringLiteral("SRC*7*JE123"),
          {{started, detail}, {removal}}},
         {"fatal text overnight", {{R"(<StartWIP RtnCode="0" ErrorCode="0" Sendline="GL CLOSED FOR MARCH"/>)"}}, true,
          std::nullopt, QStringLiteral("S"), QStringLiteral("Invalid Group or IP Address"),
@@ -195,11 +201,17 @@ TEST_P(AdpPosting, WhatTheDmsReceivesAndTheDaysRow)
     EXPECT_TRUE(f.status(QStringLiteral("ErrorMessage")).contains(c.messagePart))
         << c.name << ": " << f.status(QStringLiteral("ErrorMessage")).toStdString();
     EXPECT_EQ(f.status(QStringLiteral("TransactionID")), c.transactionId) << c.name;
+    // The entry is known from the day's log the moment the DMS names it, whatever becomes of the day's row.
+    if (!c.transactionId.isEmpty() && c.option != QLatin1String("V")) {
+        EXPECT_TRUE(
+            f.daily.join(QLatin1Char('\n')).contains(QStringLiteral("opened Journal Entry JE123 (SRC*7*JE123)")))
+            << c.name << ": " << f.daily.join(QLatin1Char('\n')).toStdString();
+    }
     if (c.overnight) {
         EXPECT_TRUE(f.shown.isEmpty()) << c.name << ": " << f.shown.join(QLatin1Char('|')).toStdString();
     }
     // The detail request keeps its placeholder for another run when it did not reach the DMS.
-    if (c.status == QLatin1String("Detail not sent")) {
+    if (c.status == QLatin1String("Detail unanswered")) {
         EXPECT_TRUE(f.dir.read(QStringLiteral("AI_PST_DETAIL_Request.xml")).contains("sTransIDs"));
     }
 }
@@ -313,15 +325,15 @@ namespace
 {
 // The host's part of a posting run: the templates taken, the day's documents written as the fixture writes them.
 struct DocumentHost : IAcctHost {
+    QByteArray detail = "<TransWIP TransID=\"sTransIDs\"><Line/></TransWIP>";
     int SendAcctTable(const QString&, const QString&, const QString&, QString&) override { return 0; }
     int GetAcctTable(const QString&, const QString&, const QString&, QString&) override { return 1; }
     int GeneratePosting(const QString&, const QString&, const QString&, const QStringList& paths, QString&) override
     {
         const QByteArray head = "<?xml version=\"1.0\"?>\n";
         const QList<QByteArray> documents = {
-            "<ValidUser><UserID>CLERK</UserID></ValidUser>",      "<StartWIP Company=\"DEMO01\"/>",
-            "<TransWIP TransID=\"sTransIDs\"><Line/></TransWIP>", "",
-            "<PostWIP TransID=\"sTransIDs\" Action=\"Remove\"/>", "<ErrWIP TransID=\"sTransIDs\"/>"};
+            "<ValidUser><UserID>CLERK</UserID></ValidUser>", "<StartWIP Company=\"DEMO01\"/>", detail, "",
+            "<PostWIP TransID=\"sTransIDs\" Action=\"Remove\"/>",  "<ErrWIP TransID=\"sTransIDs\"/>"};
         for (int i = 0; i < paths.size() && i < documents.size(); ++i) {
             QFile file(paths.at(i));
             if (!file.open(QIODevice::WriteOnly))
@@ -334,31 +346,39 @@ struct DocumentHost : IAcctHost {
 
 const QByteArray kUserOk = "<ValidUser><ErrorText/><UserName>CLERK</UserName></ValidUser>";
 
-// A posting run of the day over the fixture's company, whose day's row is given first.
+// A posting run of the day over the fixture's company, whose day's row is given first (a null status: none).
 struct RunOfADay : Conversation {
     DocumentHost documents;
+    bool unattended;
     std::unique_ptr<TAIAcctgTrans> posting;
 
     RunOfADay(quint16 port, bool overnight, const QString& status, const QString& transId)
-        : Conversation(port, overnight)
+        : Conversation(port, overnight), unattended(overnight)
     {
         data->Open(TdmdAI::AIPostStatus);
-        exec(QStringLiteral("insert into AIPostStatus (VoucherSeqDate, VoucherDate, Status, TransactionID, Reference) "
-                            "values ('20260309', '03/09/2026', ?, ?, ?)"),
-             {status, transId, TAIAcctgTrans::ExtractStr(transId, 3, QLatin1Char('*'))});
-        TAIRunContext context = run->Context();
-        context.Host = &documents;
-        context.Dms = &dms;
-        posting = std::make_unique<TAIAcctgTrans>(context);
-        posting->AcctInterfaceProcessType = aiPost;
-        posting->bIsOvernight = overnight;
-        posting->CompleteDate = kDateAIDmsConversation;
+        if (!status.isNull())
+            exec(QStringLiteral("insert into AIPostStatus (VoucherSeqDate, VoucherDate, Status, TransactionID, "
+                                "Reference) values ('20260309', '03/09/2026', ?, ?, ?)"),
+                 {status, transId, TAIAcctgTrans::ExtractStr(transId, 3, QLatin1Char('*'))});
+        posting = nextRun();
         data->Update(TdmdAI::AdpAcctgIntrfc, data->Rows(TdmdAI::AdpAcctgIntrfc).first().RowId,
                      {{QStringLiteral("Enabled"), true},
                       {QStringLiteral("UserID"), QStringLiteral("CLERK")},
                       {QStringLiteral("LoginPassword"), QStringLiteral("pa55word")},
                       {QStringLiteral("GroupName"), QStringLiteral("GL")}});
         GiveTemplate(*data);
+    }
+    // Another run of the same day, as the next daily pass makes it.
+    std::unique_ptr<TAIAcctgTrans> nextRun()
+    {
+        TAIRunContext context = run->Context();
+        context.Host = &documents;
+        context.Dms = &dms;
+        auto next = std::make_unique<TAIAcctgTrans>(context);
+        next->AcctInterfaceProcessType = aiPost;
+        next->bIsOvernight = unattended;
+        next->CompleteDate = kDateAIDmsConversation;
+        return next;
     }
 };
 
@@ -473,5 +493,86 @@ TEST(AdpPostingCutShortUnnamed, TheDayWaitsForTheClerk)
         EXPECT_EQ(peer.received().size(), answer == mrYes ? 2 : 0) << answer;
         EXPECT_EQ(f.status(QStringLiteral("Status")),
                   answer == mrYes ? QStringLiteral("Posted to WIP") : PostingInterruptedStatus());
+    }
+}
+
+// Whatever left the day's entry unsettled (a detail unanswered or unsent, a removal that failed), the next run takes
+// the day up as a posting cut short: no header, the DMS asked about the entry its row names; the day is recorded as
+// posted when the entry holds it, and keeps its row when the DMS does not hold it. A row that names no entry keeps
+// the daily pass from the DMS altogether.
+TEST(AdpPostingUnsettled, TheNextRunAsksTheDmsAboutTheNamedEntryFirst)
+{
+    const QByteArray whole = "<ErrWIP><RtnCode>0</RtnCode><Detail>Y</Detail><ErrCnt>0</ErrCnt><CreditAmt>-12345"
+                             "</CreditAmt><DebitAmt>12345</DebitAmt></ErrWIP>";
+    const QByteArray unknown = "<ErrWIP><RtnCode>9</RtnCode><ErrCnt>0</ErrCnt></ErrWIP>";
+    struct Case {
+        const char* status;
+        QByteArray answer;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"Removal failed", whole, "Posted to WIP"},
+        {"Removal failed", unknown, "Removal failed"},
+        {"Detail unanswered", whole, "Posted to WIP"},
+        {"Detail not sent", unknown, "Detail not sent"},
+    };
+    for (const Case& k : cases) {
+        DmsPeer peer({{kUserOk}, {k.answer}});
+        RunOfADay f(peer.port(), true, QLatin1String(k.status), QStringLiteral("SRC*7*JE123"));
+        f.posting->DoAICommTransactions();
+        const QList<QList<QByteArray>> got = peer.received();
+        ASSERT_EQ(got.size(), 2) << k.status;
+        ASSERT_EQ(got.at(1).size(), 1) << k.status;
+        EXPECT_TRUE(Holds(got.at(1), 0, "<ErrWIP TransID=\"SRC*7*JE123\""))
+            << k.status << ": " << got.at(1).at(0).toStdString();
+        EXPECT_EQ(f.status(QStringLiteral("Status")), QLatin1String(k.after)) << k.status;
+        EXPECT_EQ(f.status(QStringLiteral("TransactionID")), QStringLiteral("SRC*7*JE123")) << k.status;
+        EXPECT_EQ(f.posting->Posted(), QLatin1String(k.after).startsWith(QLatin1String("Posted"))) << k.status;
+    }
+    DmsPeer peer({{kUserOk}});
+    RunOfADay f(peer.port(), true, QStringLiteral("Removal failed"), QString());
+    f.posting->DoAICommTransactions();
+    EXPECT_TRUE(peer.received().isEmpty()) << "the pass reached the DMS";
+    EXPECT_EQ(f.status(QStringLiteral("Status")), QStringLiteral("Removal failed"));
+    EXPECT_TRUE(f.errors.join(QLatin1Char('\n')).contains(QStringLiteral("could not be removed from the DMS")))
+        << f.errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// The simulated DMS takes the day's detail but answers it after the time-out and never gets the removal, or opens
+// the day's entry and loses the header's answer: the pass run again for the day sends no second header, and the
+// DMS holds one entry for the day.
+TEST(AdpPostingHostSim, ADayTheDmsMayHoldIsNotPostedAgain)
+{
+    struct Case {
+        const char* faults;
+        QString first, second; // the day's status after each pass
+        const char* books;
+    };
+    const Case cases[] = {
+        {"latedetail,dropremoval", QStringLiteral("Removal failed"), QStringLiteral("Posted to WIP"),
+         "SIM*1*JE1001 DEMO01  details=1 lines=1 debit=2500"},
+        {"loseheader", PostingInterruptedStatus(), PostingInterruptedStatus(),
+         "SIM*1*JE1001 DEMO01  details=0 lines=0 debit=0"},
+    };
+    for (const Case& k : cases) {
+        kyxtest::ScratchDir scratch;
+        kyxtest::HostSimProcess sim({QStringLiteral("--adp-port-file"), scratch.file(QStringLiteral("adp.port")),
+                                     QStringLiteral("--adp-log"), scratch.file(QStringLiteral("adp.log")),
+                                     QStringLiteral("--adp-books"), scratch.file(QStringLiteral("books")),
+                                     QStringLiteral("--adp-fault"), QLatin1String(k.faults)});
+        const quint16 port = static_cast<quint16>(
+            kyxtest::HostSimProcess::waitForPortFile(scratch.file(QStringLiteral("adp.port"))).toUInt());
+        RunOfADay f(port, true, QString(), QString());
+        f.documents.detail = "<TransWIP TransID=\"sTransIDs\"><Line Control=\"1\" Amount=\"2500\"/></TransWIP>";
+        f.posting->DoAICommTransactions();
+        EXPECT_EQ(f.status(QStringLiteral("Status")), k.first) << k.faults;
+        f.nextRun()->DoAICommTransactions();
+        EXPECT_EQ(f.status(QStringLiteral("Status")), k.second) << k.faults;
+        const QStringList peer =
+            QString::fromUtf8(scratch.read(QStringLiteral("adp.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        EXPECT_EQ(peer.filter(QStringLiteral("StartWIP")).size(), 1)
+            << k.faults << ": " << peer.join(u'|').toStdString();
+        EXPECT_EQ(QString::fromUtf8(scratch.read(QStringLiteral("books"))).trimmed(), QLatin1String(k.books))
+            << k.faults;
     }
 }

@@ -1,6 +1,7 @@
 // A posting to the dealer's ADP system that the program's end cut short, and one that it does not: the Accounting
 // List names a posting cut short after the DMS opened its entry, never as rejected, and its Transmit asks the DMS
-// about that entry and completes it; a system shutdown (SIGTERM) during a posting ends the program as File > Exit
+// about that entry and completes it; a day whose detail the DMS answered late and whose removal never reached it
+// is asked about, not posted again; a system shutdown (SIGTERM) during a posting ends the program as File > Exit
 // does once the posting is recorded. The DMS is the simulated ADP peer of a host process of its own, keeping its
 // books in a file.
 #include "JourneyDeal.h"
@@ -179,6 +180,74 @@ TEST(PostingCutShort, TheListNamesTheOpenEntryAndItsTransmitCompletesIt)
     const QStringList books = dms.Books();
     ASSERT_EQ(books.size(), 1) << books.join(u'|').toStdString();
     EXPECT_TRUE(books.first().startsWith(transId + QStringLiteral(" DEMO01 20261214 details=1 lines=1 ")))
+        << books.first().toStdString();
+}
+
+// The DMS takes the day's detail but answers it after the time-out, and the removal the program then sends never
+// reaches it: the list says what is known of the entry, Transmit with Enter posts nothing, and a Yes asks the DMS
+// about that entry, which holds the day: the dealer's books hold the day once, in the first entry.
+TEST(PostingCutShort, ADayWhoseEntryTheDmsMayHoldIsAskedAboutNotPostedAgain)
+{
+    const kyxtest::FixedClock clock(QDateTime(QDate(2026, 12, 14), QTime(10, 15)));
+    const Dms dms({QStringLiteral("--adp-fault"), QStringLiteral("latedetail,dropremoval")});
+    ASSERT_FALSE(dms.port.isEmpty()) << "the simulated ADP peer did not listen";
+    Workstation ws;
+    QStringList failed, after;
+    int startsAfterEnter = -1, askedAfterEnter = -1;
+    ws.Run([&](TfrmParent& main) {
+        SetUpCompanyAndDeal(ws, main, dms);
+        ChangeRows(ws.DatabaseWith(QStringLiteral("AdpAcctgIntrfc")),
+                   QStringLiteral("UPDATE AdpAcctgIntrfc SET TimeOut = ?"), {3});
+        ws.Modals().Expect(QStringLiteral("frmAINewPostRequest"), {}, Press(QStringLiteral("OK")));
+        ws.Modals().Expect({}, QStringLiteral("want to CREATE"), Press(QStringLiteral("Yes")));
+        ws.Modals().Expect({}, QStringLiteral("did not answer the detail in time"), Press(QStringLiteral("OK")));
+        ws.Modals().Expect({}, QStringLiteral("Removal failed: Journal Entry"), Press(QStringLiteral("OK")));
+        ws.Modals().Expect(QStringLiteral("dlgAIAcctgTrans"), {}, OkWhenDone(), -1);
+        QWidget* list = OpenAccountingList(main);
+        ASSERT_NE(list, nullptr);
+        const QPointer<QTableWidget> grid = list->findChild<QTableWidget*>(QStringLiteral("dbgAccountingList"));
+        Click(list->findChild<QToolButton*>(QStringLiteral("btnNew")));
+        const auto statusIs = [&grid](const QString& status) {
+            return grid && grid->rowCount() == 1 && grid->item(0, 5) && grid->item(0, 5)->text().startsWith(status);
+        };
+        ASSERT_TRUE(WaitFor([&] { return statusIs(QStringLiteral("Removal failed")); }, 60000))
+            << (grid ? RowShown(grid).join(u'|').toStdString() : "the list closed");
+        failed = RowShown(grid);
+        // Enter on Transmit's question: the run, were it started, holds the window until its end.
+        const QString question = QStringLiteral("Reference JE1001 to the DMS ?");
+        ws.Modals().Expect({}, question, Press());
+        grid->selectRow(0);
+        Click(list->findChild<QToolButton*>(QStringLiteral("btnTransmit")));
+        ASSERT_TRUE(WaitFor(
+            [&] { return ws.Modals().CountShown(question) == 1 && QApplication::activeModalWidget() == nullptr; },
+            60000));
+        startsAfterEnter = dms.Received(QStringLiteral("StartWIP"));
+        askedAfterEnter = dms.Received(QStringLiteral("ErrWIP"));
+        ws.Modals().Expect({}, question, Press(QStringLiteral("Yes")));
+        grid->selectRow(0);
+        Click(list->findChild<QToolButton*>(QStringLiteral("btnTransmit")));
+        ASSERT_TRUE(WaitFor([&] { return statusIs(QStringLiteral("Posted")); }, 60000))
+            << (grid ? RowShown(grid).join(u'|').toStdString() : "the list closed");
+        after = RowShown(grid);
+    });
+    std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
+    ASSERT_EQ(failed.size(), 7);
+    EXPECT_EQ(failed.at(1), QStringLiteral("JE1001")) << "the list names the entry";
+    EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("Journal Entry JE1001 of the posting of 12/14/2026 could not be "
+                                                    "removed from the DMS: the DMS may hold that entry")),
+              2)
+        << "Transmit's question did not say what is known of the entry";
+    EXPECT_EQ(startsAfterEnter, 1) << "Enter posted the day again";
+    EXPECT_EQ(askedAfterEnter, 0) << "Enter reached the DMS";
+    ASSERT_EQ(after.size(), 7);
+    EXPECT_EQ(after.at(1), QStringLiteral("JE1001"));
+    EXPECT_EQ(after.at(5), QStringLiteral("Posted to G/L"));
+    EXPECT_EQ(dms.Received(QStringLiteral("StartWIP")), 1) << "the run opened a second entry";
+    EXPECT_EQ(dms.Received(QStringLiteral("ErrWIP")), 1) << "the DMS was not asked about the entry";
+    const QStringList books = dms.Books();
+    ASSERT_EQ(books.size(), 1) << books.join(u'|').toStdString();
+    EXPECT_TRUE(books.first().startsWith(QStringLiteral("SIM*1*JE1001 DEMO01 20261214 details=1 lines=1 ")))
         << books.first().toStdString();
 }
 

@@ -29,13 +29,23 @@ QByteArray SimAdp::answer(const QByteArray& request)
     static const QRegularExpression root(QStringLiteral("<(ValidUser|StartWIP|TransWIP|ErrWIP|PostWIP)\\b"));
     const QString kind = root.match(text).captured(1);
     note(kind.isEmpty() ? QStringLiteral("UNKNOWN") : kind + QLatin1Char(' ') + transId);
-    if (m_fault == QLatin1String("silent"))
+    if (faulty("silent"))
         return {};
-    if (m_fault == QLatin1String("garbage"))
+    if (faulty("garbage"))
         return "THE SIMULATED DMS HAS NO ANSWER";
     const QByteArray answered = answerKind(kind, text, transId);
     writeBooks();
+    // The entry is opened all the same; only its answer is lost on the way back.
+    if (kind == QLatin1String("StartWIP") && faulty("loseheader"))
+        return {};
     return answered;
+}
+
+int SimAdp::replyDelay(const QByteArray& request) const
+{
+    if (faulty("latedetail") && request.contains("<TransWIP"))
+        return LateAnswerMs;
+    return SimEtxPeer::replyDelay(request);
 }
 
 QByteArray SimAdp::answerKind(const QString& kind, const QString& text, const QString& transId)
@@ -73,7 +83,7 @@ QByteArray SimAdp::startWip(const QString& text)
     entry.date = Attribute(text, QStringLiteral("Date"));
     m_entries.insert(opened, entry);
     m_order << opened;
-    const char* code = m_fault == QLatin1String("refuseheader") ? "4" : "0";
+    const char* code = faulty("refuseheader") ? "4" : "0";
     return QStringLiteral("<StartWIP RtnCode=\"%1\" ErrorCode=\"0\" TransID=\"%2\"/>")
         .arg(QLatin1String(code), opened)
         .toUtf8();
@@ -126,6 +136,8 @@ QByteArray SimAdp::errWip(const QString& transId) const
 
 QByteArray SimAdp::postWip(const QString& transId)
 {
+    if (faulty("dropremoval"))
+        return {};
     if (!m_entries.remove(transId))
         return "<PostWIP><RtnCode>9</RtnCode></PostWIP>";
     m_order.removeAll(transId);

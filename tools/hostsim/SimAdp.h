@@ -11,8 +11,11 @@
 //                   <ErrCnt>n</ErrCnt><CreditAmt/><DebitAmt/><ErrMsg>..</ErrMsg>...</ErrWIP>; RtnCode 9 for an
 //                   entry it does not hold
 //   <PostWIP TransID="...">  -> <PostWIP><RtnCode>0</RtnCode></PostWIP> (removes the entry; 9 for an unknown one)
-// Faults for tests: "silent" (never answers), "garbage" (answers text that is no XML), "refuseheader" (opens the
-// entry, then refuses the header with RtnCode 4). Every request is appended to the log file, one line each:
+// Faults for tests, one or several joined by ",": "silent" (never answers), "garbage" (answers text that is no
+// XML), "refuseheader" (opens the entry, then refuses the header with RtnCode 4), "loseheader" (opens the entry and
+// never answers the header), "latedetail" (the entry takes the detail at once; its answer leaves LateAnswerMs
+// after the request, past the time-out a test gives the program), "dropremoval" (a removal is neither carried out
+// nor answered). Every request is appended to the log file, one line each:
 // the document's element name and its TransID. The books file, when there is one, is written whole after every
 // change: one line per entry held.
 #include "SimEtxPeer.h"
@@ -29,13 +32,17 @@ class SimAdp : public SimEtxPeer
 public:
     explicit SimAdp(QObject* parent = nullptr) : SimEtxPeer(parent) {}
 
-    void setFault(const QString& fault) { m_fault = fault; }
+    void setFault(const QString& faults) { m_faults = faults.split(QLatin1Char(','), Qt::SkipEmptyParts); }
     void setBooksFile(const QString& path) { m_booksFile = path; }
 
     // The answer to one request (without the ETX); empty: no answer.
     QByteArray answer(const QByteArray& request);
     // The entries held, one a line: "<TransID> <company> <date> details=<n> lines=<n> debit=<cents>".
     QStringList books() const;
+    // How many milliseconds after the request its answer leaves.
+    int replyDelay(const QByteArray& request) const override;
+    // How long after its request the answer to a late detail leaves.
+    static constexpr int LateAnswerMs = 10000;
 
 private:
     // One journal entry the peer holds.
@@ -48,6 +55,7 @@ private:
     };
 
     QByteArray reply(const QByteArray& request) override { return answer(request); }
+    bool faulty(const char* fault) const { return m_faults.contains(QLatin1String(fault)); }
     QByteArray answerKind(const QString& kind, const QString& text, const QString& transId);
     static QByteArray validUser(const QString& text);
     QByteArray startWip(const QString& text);
@@ -58,7 +66,7 @@ private:
 
     QHash<QString, Entry> m_entries;
     QStringList m_order; // the entries' ids in the order they were opened
-    QString m_fault;
+    QStringList m_faults;
     QString m_booksFile;
     int m_next = 0;
 };

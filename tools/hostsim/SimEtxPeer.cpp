@@ -38,8 +38,8 @@ void SimEtxPeer::read(QTcpSocket* socket)
         const QByteArray answer = reply(request);
         if (answer.isEmpty())
             continue;
-        if (m_replyDelayMs > 0)
-            QTimer::singleShot(m_replyDelayMs, socket, [socket, answer] { socket->write(answer + '\x03'); });
+        if (const int delay = replyDelay(request); delay > 0)
+            QTimer::singleShot(delay, socket, [socket, answer] { socket->write(answer + '\x03'); });
         else
             socket->write(answer + '\x03');
     }

@@ -26,6 +26,8 @@ public:
 protected:
     // The answer to one request (without the ETX); empty: no answer.
     virtual QByteArray reply(const QByteArray& request) = 0;
+    // How many milliseconds that answer leaves after its request came; the reply delay unless a peer says more.
+    virtual int replyDelay(const QByteArray& /*request*/) const { return m_replyDelayMs; }
     // Appends one line to the log file, when there is one.
     void note(const QString& line) const;
 

@@ -77,7 +77,10 @@ constexpr OptionRow kOptionRows[] = {
     {"adp-port-file", "File that receives the ADP accounting peer's port.", "FILE", ""},
     {"adp-port-else-any", "When the ADP peer's port is taken, listen on a free one (the port file tells which).", "",
      ""},
-    {"adp-fault", "Misbehaviour of the ADP peer: silent, garbage, refuseheader.", "MODE", ""},
+    {"adp-fault",
+     "Misbehaviour of the ADP peer, one or several joined by \",\": silent, garbage, refuseheader, "
+     "loseheader, latedetail, dropremoval.",
+     "MODE", ""},
     {"adp-log", "File that receives one line per request the ADP peer got.", "FILE", ""},
     {"adp-books", "File the ADP peer writes the journal entries it holds to, whole after every change.", "FILE", ""},
     {"adp-delay-ms", "Milliseconds the ADP peer takes before each answer.", "N", "0"},
