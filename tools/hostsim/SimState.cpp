@@ -35,6 +35,7 @@ const char* const Schema[] = {
     "CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, value INTEGER)",
     "CREATE TABLE IF NOT EXISTS user_logon (cmf TEXT, user_id TEXT, expired INTEGER DEFAULT 0,"
     " auth_pref TEXT DEFAULT '', PRIMARY KEY (cmf, user_id))",
+    "CREATE TABLE IF NOT EXISTS accounting_tables (company TEXT, tag TEXT, body BLOB, PRIMARY KEY (company, tag))",
 };
 
 const char TitleColumns[] =
@@ -449,6 +450,22 @@ QStringList SimState::takeHostMessages(const QString& company)
                                           {company});
     exec(QStringLiteral("DELETE FROM host_messages WHERE company = ?"), {company});
     return texts;
+}
+
+void SimState::saveAccountingTable(const QString& company, const QString& tag, const QByteArray& body)
+{
+    exec(QStringLiteral("INSERT OR REPLACE INTO accounting_tables (company, tag, body) VALUES (upper(?), upper(?), ?)"),
+         {company, tag, body});
+}
+
+std::optional<QByteArray> SimState::accountingTable(const QString& company, const QString& tag) const
+{
+    QSqlQuery* q = nullptr;
+    if (!run(q, QStringLiteral("SELECT body FROM accounting_tables WHERE company = upper(?) AND tag = upper(?)"),
+             {company, tag}) ||
+        !q->next())
+        return std::nullopt;
+    return q->value(0).toByteArray();
 }
 
 bool SimState::userExists(const QString& cmf, const QString& userId) const

@@ -1,7 +1,8 @@
 #pragma once
 // The simulated host's state, kept in SQLite: companies, user credentials, plate and sticker inventory per
-// company, titles and registrations on record, the transactions it accepted by control number, and the
-// inquiries it answered. Every value reaches SQL as a bound parameter.
+// company, titles and registrations on record, the transactions it accepted by control number, the
+// inquiries it answered, and the accounting tables (posting templates) each company sent. Every value reaches
+// SQL as a bound parameter.
 #include <QDate>
 #include <QHash>
 #include <QSqlDatabase>
@@ -115,6 +116,10 @@ public:
     // The company's waiting messages, oldest first; they are read from then on (no longer pending).
     QStringList takeHostMessages(const QString& company);
     bool userExists(const QString& cmf, const QString& userId) const;
+
+    // The accounting table a company last sent under a tag (ADP, RR, DEF, HDR, DTL), kept as it came.
+    void saveAccountingTable(const QString& company, const QString& tag, const QByteArray& body);
+    std::optional<QByteArray> accountingTable(const QString& company, const QString& tag) const;
 
     // The next host reference number of accepted transactions ("H0000001").
     QString nextHostReference();
