@@ -569,6 +569,25 @@ TEST_F(ProgramBlockTest, AnInterruptedRestoreIsUndoneBeforeTheDataDatabaseIsOpen
     EXPECT_TRUE(Log("Restore.log").contains("An interrupted restore was undone"));
 }
 
+// A posting that was killed left its requests to the dealer's DMS, the log-on in clear among them: the next start
+// removes them before anything else, and leaves the exchange folder's other files alone.
+TEST_F(ProgramBlockTest, RequestsAKilledPostingLeftAreRemovedAtTheNextStart)
+{
+    const struct {
+        const char* file;
+        bool stays;
+    } files[] = {{"AI_VALID_USER_Request.xml", false}, {"AI_PST_START_Request.xml", false},
+                 {"AI_PST_DETAIL_Request.xml", false}, {"AI_PST_XOQDOC_Request.txt", false},
+                 {"AI_PST_START_Reply.xml", true},     {"XML_Last_Request.xml", true}};
+    for (const auto& f : files)
+        scratch.write(QStringLiteral("common/XOQKYX/VANTREL32/") + QLatin1String(f.file),
+                      "<UserID>CLERK</UserID><Password>pa55word</Password>");
+    ASSERT_EQ(RunBlock(), TProgramBlock::kExitOk);
+    for (const auto& f : files)
+        EXPECT_EQ(QFileInfo::exists(common + QStringLiteral("/XOQKYX/VANTREL32/") + QLatin1String(f.file)), f.stays)
+            << f.file;
+}
+
 TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
 {
     args = {"XOQKYX", "--demo"};
