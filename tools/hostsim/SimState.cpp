@@ -186,6 +186,14 @@ bool SimState::exists(const QString& sql, const QVariantList& values) const
     return run(q, sql, values) && q->next();
 }
 
+std::optional<QVariant> SimState::firstValue(const QString& sql, const QVariantList& values) const
+{
+    QSqlQuery* q = nullptr;
+    if (!run(q, sql, values) || !q->next())
+        return std::nullopt;
+    return q->value(0);
+}
+
 QStringList SimState::firstColumn(const QString& sql, const QVariantList& values) const
 {
     QSqlQuery* q = nullptr;
@@ -419,12 +427,9 @@ void SimState::saveInquiry(const QString& company, const QString& reference, con
 
 std::optional<QString> SimState::inquiryRecord(const QString& company, const QString& reference) const
 {
-    QSqlQuery* q = nullptr;
-    if (!run(q, QStringLiteral("SELECT record FROM inquiries WHERE company = ? AND reference = ?"),
-             {company, reference}) ||
-        !q->next())
-        return std::nullopt;
-    return q->value(0).toString();
+    const std::optional<QVariant> record = firstValue(
+        QStringLiteral("SELECT record FROM inquiries WHERE company = ? AND reference = ?"), {company, reference});
+    return record ? std::optional<QString>(record->toString()) : std::nullopt;
 }
 
 QStringList SimState::inquiryReferences(const QString& company, const QString& from, const QString& to) const
@@ -460,12 +465,10 @@ void SimState::saveAccountingTable(const QString& company, const QString& tag, c
 
 std::optional<QByteArray> SimState::accountingTable(const QString& company, const QString& tag) const
 {
-    QSqlQuery* q = nullptr;
-    if (!run(q, QStringLiteral("SELECT body FROM accounting_tables WHERE company = upper(?) AND tag = upper(?)"),
-             {company, tag}) ||
-        !q->next())
-        return std::nullopt;
-    return q->value(0).toByteArray();
+    const std::optional<QVariant> body =
+        firstValue(QStringLiteral("SELECT body FROM accounting_tables WHERE company = upper(?) AND tag = upper(?)"),
+                   {company, tag});
+    return body ? std::optional<QByteArray>(body->toByteArray()) : std::nullopt;
 }
 
 bool SimState::userExists(const QString& cmf, const QString& userId) const

@@ -137,6 +137,8 @@ private:
     bool exec(const QString& sql, const QVariantList& values = {}) const;
     // Whether the query gives a row.
     bool exists(const QString& sql, const QVariantList& values) const;
+    // The first column of the query's first row (nullopt when it gives none or fails).
+    std::optional<QVariant> firstValue(const QString& sql, const QVariantList& values) const;
     // The first column of every row the query gives (empty when it fails).
     QStringList firstColumn(const QString& sql, const QVariantList& values) const;
     // The first inventory item or transaction meeting the condition (SQL after WHERE, with its ordering).
