@@ -213,6 +213,11 @@ void TfrmParent::WatchServer(kyx::db::ServerWatch* watch)
     // Said on the thread that found the change (a worker's, the probe's): queued to the window's.
     QObject::connect(watch, &kyx::db::ServerWatch::Changed, this,
                      [this](bool answering, const QString& why) { TakeServerNotice(answering, why); });
+    // A connection the server refuses while the program runs is logged as the one that stops the start is.
+    QObject::connect(watch, &kyx::db::ServerWatch::ConnectionRefused, this, [this](const QString& why) {
+        if (App() != nullptr)
+            App()->LogError(why, QStringLiteral("Database server"));
+    });
     if (watch->GivenUp())
         TakeServerNotice(false, watch->Why());
 }

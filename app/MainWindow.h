@@ -67,7 +67,7 @@ public:
     QString ServerNotice() const;
     // Tells the clerk of the changes the watch says (see platform/db/ServerWatch.h), from any thread; the window
     // watches the server of the application object's session from its construction on. The status bar shows what the
-    // watch holds when a notice is taken; the log keeps each change once.
+    // watch holds when a notice is taken; the log keeps each change once, and each connection the server refused.
     void WatchServer(kyx::db::ServerWatch* watch);
     static const QString kServerGivenUpNotice;
     static const QString kServerAnswersNotice;

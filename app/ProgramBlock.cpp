@@ -21,6 +21,7 @@
 #include "framework/gui/ExceptionDlg.h"
 #include "framework/gui/FatalReport.h"
 #include "framework/gui/cFormMan.h"
+#include "integration/AIProgram.h"
 #include "integration/ImportPluginStage.h"
 #include "platform/db/Session.h"
 #include "platform/text/Clock.h"
@@ -178,6 +179,8 @@ static void UndoInterruptedWork(TCustomKYXApplication& app)
     if (const int swept = SweepBackupWorkFolders(BackupWorkParent(app.ExePath())); swept > 0)
         app.Log(ltBackup, mtWarning,
                 QStringLiteral("What %1 interrupted backup(s) or restore(s) left behind was removed.").arg(swept));
+    // A posting that was killed left its requests to the dealer's DMS, its log-on in clear among them.
+    RemoveLeftPostingRequests(app.WSXMLPath());
 }
 
 // Whether the program goes on after the application object's start; the exit code is set when it does not.

@@ -135,6 +135,20 @@ function(kyx_tests label)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_CURRENT_BINARY_DIR}/${_exe}_engine_free.cmake")
 endfunction()
 
+# Appends to out_var one set_tests_properties line, with properties, for each TEST or TEST_F case of the source file:
+# for a folder's TEST_INCLUDE_FILES, which are read after the discovered tests (the discovery sets a label of its
+# own and nothing else). The folder is configured again when the source changes.
+function(kyx_case_properties out_var source properties)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
+  file(STRINGS "${source}" _cases REGEX "^TEST(_F)?\\([A-Za-z0-9_]+, ")
+  set(_lines "${${out_var}}")
+  foreach(_case IN LISTS _cases)
+    string(REGEX REPLACE "^TEST(_F)?\\(([A-Za-z0-9_]+), ([A-Za-z0-9_]+)\\).*" "\\2.\\3" _name "${_case}")
+    string(APPEND _lines "set_tests_properties([=[${_name}]=] PROPERTIES ${properties})\n")
+  endforeach()
+  set(${out_var} "${_lines}" PARENT_SCOPE)
+endfunction()
+
 # What a suite's target compiles and links with, as one text.
 function(_kyx_suite_settings suite out)
   set(_settings "")

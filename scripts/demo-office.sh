@@ -20,7 +20,8 @@ demo_office_port() {
 }
 
 # demo_office_start BUILD_DIR DEMO_DIR STARTER: starts the simulated host (state host, web services, agreement
-# service; its state in DEMO_DIR/hostsim.db) and, in a second process, the ADP accounting peer on the port every ADP row names (10224, or a free one
+# service; its state in DEMO_DIR/hostsim.db) and, in a second process, the ADP accounting peer (its books in
+# DEMO_DIR/hostsim.adp.books) on the port every ADP row names (10224, or a free one
 # when something else on the machine holds it; the environment's DEMO_OFFICE_ADP_PORT may name another, 0 for any
 # free one) and the ADP web-suite peer, each through the function STARTER (called with hostsim's arguments; it runs
 # them in the background and keeps the process id). Exports KYX_HOST_PORT, KYX_WEBSVC_URL and (once the ADP peer
@@ -35,13 +36,15 @@ demo_office_start() {
     return 0
   fi
   rm -f "$demo"/hostsim.*port
-  # The state host keeps what it titled, registered and issued in the demo folder, beside the program's data: the
-  # next start finds the vehicles, the completed controls and the plates handed out where the clerk left them.
+  # The state host keeps what it titled, registered and issued, and the posting templates it was sent, in the demo
+  # folder, beside the program's data: the next start finds the vehicles, the completed controls, the plates handed
+  # out and the templates where the clerk left them.
   "$starter" --port 0 --port-file "$demo/hostsim.port" --web-port-file "$demo/hostsim.web.port" \
     --ua-port-file "$demo/hostsim.ua.port" --db "$demo/hostsim.db" --demo
   local adp_port="${DEMO_OFFICE_ADP_PORT:-10224}"
+  # The ADP peer keeps its books there too: an entry a posting left open is still known to the next start.
   "$starter" --adp-port "$adp_port" --adp-port-else-any --adp-port-file "$demo/hostsim.adp.port" \
-    --aws-port-file "$demo/hostsim.aws.port" --quiet
+    --adp-books "$demo/hostsim.adp.books" --aws-port-file "$demo/hostsim.aws.port" --quiet
   local port web ua
   port="$(demo_office_port "$demo/hostsim.port")"
   web="$(demo_office_port "$demo/hostsim.web.port")"

@@ -7,6 +7,8 @@
 #include "platform/db/Session.h"
 #include "processing/webservice/upmAuthenticationWS.h"
 
+#include <QDir>
+#include <QFile>
 #include <stdexcept>
 
 namespace
@@ -27,6 +29,15 @@ std::function<void(TLogType, TMsgDlgType, const QString&)> ProgramLog(TCustomKYX
     };
 }
 } // namespace
+
+void RemoveLeftPostingRequests(const QString& exchangeFolder)
+{
+    if (exchangeFolder.isEmpty())
+        return;
+    for (const QString& file : TAIAcctgTrans::DocumentFiles())
+        if (file.contains(QLatin1String("_Request.")))
+            QFile::remove(QDir(exchangeFolder).filePath(file));
+}
 
 TAIEnvironment ProgramAIEnvironment(TCustomKYXApplication* application, const TdmDataDictionary* dictionary)
 {

@@ -34,6 +34,7 @@
 #include "framework/gui/cFormMan.h"
 #include "framework/gui/uCustomChildForm.h"
 #include "framework/gui/uCustomDialog.h"
+#include "platform/db/ServerWatch.h"
 #include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
@@ -567,6 +568,51 @@ TEST_F(ProgramBlockTest, AnInterruptedRestoreIsUndoneBeforeTheDataDatabaseIsOpen
     EXPECT_EQ(seen, QStringLiteral("live"));
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/RESTORE/swap.pending")));
     EXPECT_TRUE(Log("Restore.log").contains("An interrupted restore was undone"));
+}
+
+// A posting that was killed left its requests to the dealer's DMS, the log-on in clear among them: the next start
+// removes them before anything else, and leaves the exchange folder's other files alone.
+TEST_F(ProgramBlockTest, RequestsAKilledPostingLeftAreRemovedAtTheNextStart)
+{
+    const struct {
+        const char* file;
+        bool stays;
+    } files[] = {{"AI_VALID_USER_Request.xml", false}, {"AI_PST_START_Request.xml", false},
+                 {"AI_PST_DETAIL_Request.xml", false}, {"AI_PST_XOQDOC_Request.txt", false},
+                 {"AI_PST_START_Reply.xml", true},     {"XML_Last_Request.xml", true}};
+    for (const auto& f : files)
+        scratch.write(QStringLiteral("common/XOQKYX/VANTREL32/") + QLatin1String(f.file),
+                      "<UserID>CLERK</UserID><Password>pa55word</Password>");
+    ASSERT_EQ(RunBlock(), TProgramBlock::kExitOk);
+    for (const auto& f : files)
+        EXPECT_EQ(QFileInfo::exists(common + QStringLiteral("/XOQKYX/VANTREL32/") + QLatin1String(f.file)), f.stays)
+            << f.file;
+}
+
+// A connection the database server refuses while the program runs goes to the error log, as the one that stops the
+// start does; a connection tried again and again with the same refusal is logged once until one is made.
+TEST_F(ProgramBlockTest, AConnectionTheServerRefusesWhileTheProgramRunsIsLogged)
+{
+    const QString refusal = QStringLiteral("The database server db1 refused the connection: too many clients");
+    kyx::db::ServerWatch watch;
+    loop = [&] {
+        TfrmParent* main = RunningMainWindow();
+        if (main == nullptr)
+            return 1;
+        main->WatchServer(&watch);
+        // Found by the worker of a screen, off the window's thread.
+        std::thread([&] {
+            watch.Refused(refusal);
+            watch.Refused(refusal);
+            watch.Connected();
+            watch.Refused(refusal);
+        }).join();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return 0;
+    };
+    ASSERT_EQ(RunBlock(), TProgramBlock::kExitOk);
+    EXPECT_EQ(QString::fromLocal8Bit(Log("Error.log")).count(refusal), 2) << Log("Error.log").toStdString();
 }
 
 TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)

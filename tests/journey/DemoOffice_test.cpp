@@ -226,7 +226,7 @@ TEST(DemoOffice, EveryMenuItemButtonAndReportOfTheDemoOpens)
     // Another program holds the port every ADP row names (another demo on the machine): the demo's ADP peer
     // listens on a port of its own, and the demo company's accounting row names it.
     const TakenPort taken(kAdpRowPort);
-    ASSERT_TRUE(taken.Held()) << "the ADP rows' port stayed held by another program";
+    ASSERT_TRUE(taken.Taken()) << "the ADP rows' port is free";
     Workstation ws;
     DemoOffice office(ws.Scratch(QStringLiteral("demo")));
     ASSERT_EQ(office.Value(QStringLiteral("KYX_DEMO_DEALER_PEERS")), QStringLiteral("1"))

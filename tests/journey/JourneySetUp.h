@@ -3,9 +3,7 @@
 // an administrator's tool would, and a port held as another program on the machine would hold it.
 #include "JourneyDriver.h"
 
-#include <QElapsedTimer>
 #include <QRadioButton>
-#include <QThread>
 #include <QTcpServer>
 
 namespace journey
@@ -15,22 +13,24 @@ namespace journey
 inline constexpr quint16 kAdpRowPort = 10224;
 
 // Keeps a loopback port taken while it lives, as another program would: the test proves that nothing of it listens
-// there.
+// there. The port is taken here when it is free; when another program on the machine holds it, it is taken either
+// way and the test goes on. The tests that take it share a lock of the test run, so that none lets it go under
+// another's feet.
 class TakenPort
 {
 public:
-    // Another test running beside this one may hold the port for a while and then let it go, which would leave it
-    // free under this test's feet: the port is waited for until this test holds it itself.
-    explicit TakenPort(quint16 port)
+    explicit TakenPort(quint16 port) : m_port(port) { m_server.listen(QHostAddress::LocalHost, port); }
+    // Whether the port is taken now, by this test or by another program.
+    bool Taken() const
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (!m_server.listen(QHostAddress::LocalHost, port) && clock.elapsed() < 180000)
-            QThread::msleep(100);
+        if (m_server.isListening())
+            return true;
+        QTcpServer probe;
+        return !probe.listen(QHostAddress::LocalHost, m_port);
     }
-    bool Held() const { return m_server.isListening(); }
 
 private:
+    quint16 m_port;
     QTcpServer m_server;
 };
 

@@ -28,11 +28,12 @@ const QString kAnswersAgain = QStringLiteral("The database server answers again.
 class ProgramOnServer
 {
 public:
-    explicit ProgramOnServer(const kyxtest::PgTestCluster& cluster)
+    // overTcp: the program reaches the server over loopback TCP instead of its unix socket.
+    explicit ProgramOnServer(const kyxtest::PgTestCluster& cluster, bool overTcp = false)
     {
         kyxtest::TestEngine engine;
         engine.Name = QStringLiteral("pg");
-        engine.Conninfo = cluster.Conninfo();
+        engine.Conninfo = overTcp ? cluster.TcpConninfo() : cluster.Conninfo();
         m_installed = kyxtest::InstallTestEngine(engine, &m_why);
     }
     ~ProgramOnServer()
@@ -169,6 +170,41 @@ int Logged(const QString& dataRoot, const QString& text)
     return n;
 }
 
+// The client ports of the server's connections over loopback TCP whose last statement read the clerk's appointments
+// or their dismissals (the reminders' reads); empty until one has read.
+QList<int> ReminderReaders(const kyxtest::PgTestCluster& cluster)
+{
+    QString rows;
+    cluster.Sql(QStringLiteral("postgres"),
+                QStringLiteral("SELECT client_port FROM pg_stat_activity WHERE client_port > 0 AND "
+                               "(query ILIKE '%appointment%' OR query ILIKE '%apptdismissed%')"),
+                &rows);
+    QList<int> ports;
+    for (const QString& row : rows.split(u'\n', Qt::SkipEmptyParts))
+        ports << row.trimmed().toInt();
+    return ports;
+}
+
+// Whether the server's side of a loopback connection from one of the client ports holds bytes nobody has read: a
+// statement sent to a server process that stands still.
+bool UnreadOnServer(int serverPort, const QList<int>& clientPorts)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    const auto portOf = [](const QByteArray& address) { return address.mid(address.indexOf(':') + 1).toInt(nullptr, 16); };
+    // "sl local_address rem_address st tx_queue:rx_queue ...", addresses and counts in hex.
+    for (const QByteArray& line : table.readAll().split('\n').mid(1)) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() < 5)
+            continue;
+        const qint64 unread = f.at(4).mid(f.at(4).indexOf(':') + 1).toLongLong(nullptr, 16);
+        if (portOf(f.at(1)) == serverPort && clientPorts.contains(portOf(f.at(2))) && unread > 0)
+            return true;
+    }
+    return false;
+}
+
 // Each test's own server, started afresh.
 class ServerIdle : public ::testing::Test
 {
@@ -279,22 +315,34 @@ TEST_F(ServerIdle, TheRegistrationListKeepsTakingClicksWhileTheServerStandsStill
 }
 
 // The clerk closes the program while the server stands still and the reminders' read waits on it: the program ends
-// within seconds, not after the server's limits (half a minute), and lets its one-instance lock go with it.
+// within seconds, not after the server's limits (half a minute), and lets its one-instance lock go with it. The
+// program reaches the server over loopback TCP, where the server's unread bytes show that the read was sent and
+// waits.
 TEST_F(ServerIdle, TheProgramClosedWhileTheServerStandsStillEndsWithinSeconds)
 {
-    ProgramOnServer onServer(cluster);
+    ProgramOnServer onServer(cluster, true);
     ASSERT_TRUE(onServer.Installed()) << onServer.Why().toStdString();
     Workstation ws;
     std::optional<StoppedServer> stopped;
     QElapsedTimer closing;
+    QList<int> readers;
+    bool readWaits = false;
     const int code = ws.Run([&](TfrmParent& main) {
         OpenFromNavigation(main, QStringLiteral("Registration List"));
         ASSERT_NE(WaitFind(QStringLiteral("frmRegtList"), 15000), nullptr) << "the registration list did not open";
-        // A turn of the reminders while the server answers (their worker connects), then one that sends its read
-        // to the stopped server, which leaves it unanswered.
-        QTest::qWait(pim::TPimAlarm::IntervalMs + 1000);
+        // A turn of the reminders while the server answers: their worker connects and reads.
+        const int turns = 3 * pim::TPimAlarm::IntervalMs;
+        QElapsedTimer waiting;
+        waiting.start();
+        while (readers.isEmpty() && waiting.elapsed() < turns) {
+            QTest::qWait(200);
+            readers = ReminderReaders(cluster);
+        }
+        ASSERT_FALSE(readers.isEmpty()) << "the reminders read nothing within " << turns << " ms";
+        // A later turn sends its read to the stopped server, which leaves it unread.
         stopped.emplace(cluster);
-        QTest::qWait(pim::TPimAlarm::IntervalMs + 1000);
+        readWaits = QTest::qWaitFor([&] { return UnreadOnServer(cluster.Port(), readers); }, turns);
+        ASSERT_TRUE(readWaits) << "no read of the reminders waited on the stopped server within " << turns << " ms";
         auto* notice = Find<QLabel>(QStringLiteral("lblServerNotice"));
         ASSERT_NE(notice, nullptr) << "the window on the server has no server notice in its status bar";
         EXPECT_FALSE(notice->text().startsWith(kNotAnswering)) << "the server was given up before the program was closed";
@@ -303,6 +351,7 @@ TEST_F(ServerIdle, TheProgramClosedWhileTheServerStandsStillEndsWithinSeconds)
     const qint64 took = closing.elapsed();
     stopped.reset();
     EXPECT_EQ(code, TProgramBlock::kExitOk);
+    ASSERT_TRUE(readWaits);
     ASSERT_TRUE(closing.isValid());
     EXPECT_LT(took, 10000) << "the program took " << took << " ms to end after the clerk closed it";
     EXPECT_EQ(TInstanceChannel::Current(), nullptr) << "the ended program still holds its one-instance lock";

@@ -237,8 +237,12 @@ TEST(PgEngine, AConnectionTheServerRefusesIsToldAsRefusedAndTheServerIsNotGivenU
         holders.clear();
     }
 
-    // Connected, and its connection lost (ended by the server) while every slot is taken: made anew, it is refused.
+    // Connected, and its connection lost (ended by the server) while every slot is taken: made anew, it is refused,
+    // and the workstation's watch says so (the window logs it).
     auto s = root.Open(right);
+    QStringList refusals;
+    QObject::connect(s->GetEngine().Watch(), &ServerWatch::ConnectionRefused, s->GetEngine().Watch(),
+                     [&refusals](const QString& refused) { refusals << refused; });
     const QString pid = s->SelectValue(QStringLiteral("select pg_backend_pid()")).toString();
     holders.push_back(root.Open(right));
     ASSERT_TRUE(holders.front()->SelectValue(QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(pid)).toBool());
@@ -249,6 +253,7 @@ TEST(PgEngine, AConnectionTheServerRefusesIsToldAsRefusedAndTheServerIsNotGivenU
     } catch (const DbError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("refused the connection"))) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(QStringLiteral("too many clients"))) << e.message().toStdString();
+        EXPECT_EQ(refusals.join(u'|').toStdString(), e.message().toStdString()) << "said once, as raised";
     }
     EXPECT_FALSE(s->GetEngine().Watch()->GivenUp());
     holders.clear();

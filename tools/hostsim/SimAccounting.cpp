@@ -26,11 +26,6 @@ HostMessage reply(int code, const QString& message = {})
     return r;
 }
 
-QString key(const QString& company, const QString& tag)
-{
-    return company.toUpper() + QLatin1Char('/') + tag.toUpper();
-}
-
 QByteArray document(const QString& body)
 {
     return kyx::toCp1252(QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n") + Label +
@@ -59,7 +54,7 @@ HostMessage SimAccounting::send(const HostMessage& request)
     else if (request.body().isEmpty())
         r = reply(1, QStringLiteral("THE ACCOUNTING TABLE %1 IS EMPTY").arg(tag));
     else {
-        m_tables.insert(key(company, tag), request.body());
+        m_state.saveAccountingTable(company, tag, request.body());
         r = reply(0);
     }
     if (m_log)
@@ -71,17 +66,17 @@ HostMessage SimAccounting::get(const HostMessage& request) const
 {
     const QString company = request.field(QStringLiteral("Company"));
     const QString tag = request.field(QStringLiteral("Tag")).toUpper();
-    const auto it = m_tables.constFind(key(company, tag));
-    if (it == m_tables.cend())
+    const std::optional<QByteArray> table = m_state.accountingTable(company, tag);
+    if (!table)
         return reply(1, QStringLiteral("NO %1 TABLE ON FILE FOR %2").arg(tag, company));
     HostMessage r = reply(0);
-    r.setBody(*it);
+    r.setBody(*table);
     return r;
 }
 
 QString SimAccounting::tableValue(const QString& company, const QString& tag, int column) const
 {
-    const QString text = kyx::fromCp1252(m_tables.value(key(company, tag)));
+    const QString text = kyx::fromCp1252(m_state.accountingTable(company, tag).value_or(QByteArray()));
     return text.section(QLatin1Char('^'), 0, 0).section(QLatin1Char('@'), column - 1, column - 1);
 }
 
@@ -95,8 +90,8 @@ HostMessage SimAccounting::generate(const HostMessage& request) const
         r = reply(2, QStringLiteral("COMPANY %1 IS NOT ON FILE").arg(company));
     else if (dms != QLatin1String("ADP") && dms != QLatin1String("RR"))
         r = reply(3, QStringLiteral("UNKNOWN DMS %1").arg(dms));
-    else if (!m_tables.contains(key(company, QStringLiteral("HDR"))) ||
-             !m_tables.contains(key(company, QStringLiteral("DTL"))))
+    else if (!m_state.accountingTable(company, QStringLiteral("HDR")) ||
+             !m_state.accountingTable(company, QStringLiteral("DTL")))
         r = reply(1, QStringLiteral("NO POSTING TEMPLATES ON FILE FOR %1").arg(company));
     else {
         r = reply(0);

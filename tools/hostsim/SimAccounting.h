@@ -1,12 +1,11 @@
 #pragma once
 // The simulated host's accounting side: it keeps the last accounting table each company sent under its tag
-// (for this run), hands it back on a restore, and makes the day's posting documents from the registrations it
-// accepted that day. The documents are the simulator's own making, not a real DMS format: each says so in a
-// comment on its second line.
+// (in the host's state, so that a restarted host still holds it), hands it back on a restore, and makes the
+// day's posting documents from the registrations it accepted that day. The documents are the simulator's own
+// making, not a real DMS format: each says so in a comment on its second line.
 #include "SimState.h"
 #include "platform/vantrel/HostMessage.h"
 
-#include <QHash>
 #include <functional>
 
 namespace hostsim
@@ -36,7 +35,6 @@ private:
 
     SimState& m_state;
     std::function<void(const QString&)> m_log;
-    QHash<QString, QByteArray> m_tables; // "COMPANY/TAG" -> the file as sent
 };
 
 } // namespace hostsim

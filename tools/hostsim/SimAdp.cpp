@@ -1,7 +1,9 @@
 #include "SimAdp.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QUrl>
 
 namespace hostsim
 {
@@ -149,13 +151,56 @@ QStringList SimAdp::books() const
     QStringList lines;
     for (const QString& id : m_order) {
         const Entry e = m_entries.value(id);
-        lines << QStringLiteral("%1 %2 %3 details=%4 lines=%5 debit=%6")
-                     .arg(id, e.company, e.date)
-                     .arg(e.details)
-                     .arg(e.lines)
-                     .arg(e.total);
+        QString line = QStringLiteral("%1 %2 %3 details=%4 lines=%5 debit=%6")
+                           .arg(id, e.company, e.date)
+                           .arg(e.details)
+                           .arg(e.lines)
+                           .arg(e.total);
+        if (!e.errors.isEmpty()) {
+            QStringList texts;
+            for (const QString& error : e.errors)
+                texts << QString::fromLatin1(QUrl::toPercentEncoding(error));
+            line += QStringLiteral(" errors=") + texts.join(QLatin1Char(','));
+        }
+        lines << line;
     }
     return lines;
+}
+
+void SimAdp::setBooksFile(const QString& path)
+{
+    m_booksFile = path;
+    readBooks();
+}
+
+// Takes up the entries a books file names, as books() wrote them; the next entry opened gets a number after theirs
+// and after every entry opened before.
+void SimAdp::readBooks()
+{
+    QFile last(m_booksFile + QStringLiteral(".last"));
+    if (!m_booksFile.isEmpty() && last.open(QIODevice::ReadOnly))
+        m_next = qMax(m_next, last.readAll().trimmed().toInt());
+    QFile file(m_booksFile);
+    if (m_booksFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return;
+    static const QRegularExpression line(QStringLiteral(
+        "^(SIM\\*(\\d+)\\*\\S*) (\\S*) (\\S*) details=(\\d+) lines=(\\d+) debit=(-?\\d+)(?: errors=(\\S*))?$"));
+    for (const QByteArray& bytes : file.readAll().split('\n')) {
+        const auto m = line.match(QString::fromUtf8(bytes).trimmed());
+        if (!m.hasMatch())
+            continue;
+        Entry entry;
+        entry.company = m.captured(3);
+        entry.date = m.captured(4);
+        entry.details = m.captured(5).toInt();
+        entry.lines = m.captured(6).toInt();
+        entry.total = m.captured(7).toLongLong();
+        for (const QString& text : m.captured(8).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            entry.errors << QUrl::fromPercentEncoding(text.toLatin1());
+        m_entries.insert(m.captured(1), entry);
+        m_order << m.captured(1);
+        m_next = qMax(m_next, m.captured(2).toInt());
+    }
 }
 
 void SimAdp::writeBooks() const
@@ -168,6 +213,12 @@ void SimAdp::writeBooks() const
     for (const QString& line : books())
         file.write(line.toUtf8() + '\n');
     file.commit();
+    // The number of the last entry opened, beside the books: an entry posted and gone keeps its number to itself.
+    QSaveFile last(m_booksFile + QStringLiteral(".last"));
+    if (last.open(QIODevice::WriteOnly)) {
+        last.write(QByteArray::number(m_next) + '\n');
+        last.commit();
+    }
 }
 
 } // namespace hostsim

@@ -17,7 +17,8 @@
 // after the request, past the time-out a test gives the program), "dropremoval" (a removal is neither carried out
 // nor answered). Every request is appended to the log file, one line each:
 // the document's element name and its TransID. The books file, when there is one, is written whole after every
-// change: one line per entry held.
+// change: one line per entry held, and the number of the last entry opened in a file beside it (".last"); a peer
+// started on a books file holds the entries it names and opens new ones under numbers of their own.
 #include "SimEtxPeer.h"
 
 #include <QHash>
@@ -33,11 +34,14 @@ public:
     explicit SimAdp(QObject* parent = nullptr) : SimEtxPeer(parent) {}
 
     void setFault(const QString& faults) { m_faults = faults.split(QLatin1Char(','), Qt::SkipEmptyParts); }
-    void setBooksFile(const QString& path) { m_booksFile = path; }
+    // The books file: the entries it holds are taken up (a restarted peer still knows them) and it is written
+    // whole after every change from then on.
+    void setBooksFile(const QString& path);
 
     // The answer to one request (without the ETX); empty: no answer.
     QByteArray answer(const QByteArray& request);
-    // The entries held, one a line: "<TransID> <company> <date> details=<n> lines=<n> debit=<cents>".
+    // The entries held, one a line: "<TransID> <company> <date> details=<n> lines=<n> debit=<cents>", and
+    // " errors=<texts>" when the entry's last detail had errors (each text percent-encoded, joined by commas).
     QStringList books() const;
     // How many milliseconds after the request its answer leaves.
     int replyDelay(const QByteArray& request) const override;
@@ -63,6 +67,7 @@ private:
     QByteArray errWip(const QString& transId) const;
     QByteArray postWip(const QString& transId);
     void writeBooks() const;
+    void readBooks();
 
     QHash<QString, Entry> m_entries;
     QStringList m_order; // the entries' ids in the order they were opened

@@ -35,6 +35,7 @@ const char* const Schema[] = {
     "CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, value INTEGER)",
     "CREATE TABLE IF NOT EXISTS user_logon (cmf TEXT, user_id TEXT, expired INTEGER DEFAULT 0,"
     " auth_pref TEXT DEFAULT '', PRIMARY KEY (cmf, user_id))",
+    "CREATE TABLE IF NOT EXISTS accounting_tables (company TEXT, tag TEXT, body BLOB, PRIMARY KEY (company, tag))",
 };
 
 const char TitleColumns[] =
@@ -183,6 +184,14 @@ bool SimState::exists(const QString& sql, const QVariantList& values) const
 {
     QSqlQuery* q = nullptr;
     return run(q, sql, values) && q->next();
+}
+
+std::optional<QVariant> SimState::firstValue(const QString& sql, const QVariantList& values) const
+{
+    QSqlQuery* q = nullptr;
+    if (!run(q, sql, values) || !q->next())
+        return std::nullopt;
+    return q->value(0);
 }
 
 QStringList SimState::firstColumn(const QString& sql, const QVariantList& values) const
@@ -418,12 +427,9 @@ void SimState::saveInquiry(const QString& company, const QString& reference, con
 
 std::optional<QString> SimState::inquiryRecord(const QString& company, const QString& reference) const
 {
-    QSqlQuery* q = nullptr;
-    if (!run(q, QStringLiteral("SELECT record FROM inquiries WHERE company = ? AND reference = ?"),
-             {company, reference}) ||
-        !q->next())
-        return std::nullopt;
-    return q->value(0).toString();
+    const std::optional<QVariant> record = firstValue(
+        QStringLiteral("SELECT record FROM inquiries WHERE company = ? AND reference = ?"), {company, reference});
+    return record ? std::optional<QString>(record->toString()) : std::nullopt;
 }
 
 QStringList SimState::inquiryReferences(const QString& company, const QString& from, const QString& to) const
@@ -449,6 +455,20 @@ QStringList SimState::takeHostMessages(const QString& company)
                                           {company});
     exec(QStringLiteral("DELETE FROM host_messages WHERE company = ?"), {company});
     return texts;
+}
+
+void SimState::saveAccountingTable(const QString& company, const QString& tag, const QByteArray& body)
+{
+    exec(QStringLiteral("INSERT OR REPLACE INTO accounting_tables (company, tag, body) VALUES (upper(?), upper(?), ?)"),
+         {company, tag, body});
+}
+
+std::optional<QByteArray> SimState::accountingTable(const QString& company, const QString& tag) const
+{
+    const std::optional<QVariant> body =
+        firstValue(QStringLiteral("SELECT body FROM accounting_tables WHERE company = upper(?) AND tag = upper(?)"),
+                   {company, tag});
+    return body ? std::optional<QByteArray>(body->toByteArray()) : std::nullopt;
 }
 
 bool SimState::userExists(const QString& cmf, const QString& userId) const

@@ -1,7 +1,8 @@
 #pragma once
 // The simulated host's state, kept in SQLite: companies, user credentials, plate and sticker inventory per
-// company, titles and registrations on record, the transactions it accepted by control number, and the
-// inquiries it answered. Every value reaches SQL as a bound parameter.
+// company, titles and registrations on record, the transactions it accepted by control number, the
+// inquiries it answered, and the accounting tables (posting templates) each company sent. Every value reaches
+// SQL as a bound parameter.
 #include <QDate>
 #include <QHash>
 #include <QSqlDatabase>
@@ -116,6 +117,10 @@ public:
     QStringList takeHostMessages(const QString& company);
     bool userExists(const QString& cmf, const QString& userId) const;
 
+    // The accounting table a company last sent under a tag (ADP, RR, DEF, HDR, DTL), kept as it came.
+    void saveAccountingTable(const QString& company, const QString& tag, const QByteArray& body);
+    std::optional<QByteArray> accountingTable(const QString& company, const QString& tag) const;
+
     // The next host reference number of accepted transactions ("H0000001").
     QString nextHostReference();
     // The next certificate (WID) number of a completed deal: the date and a running number, 18 digits.
@@ -132,6 +137,8 @@ private:
     bool exec(const QString& sql, const QVariantList& values = {}) const;
     // Whether the query gives a row.
     bool exists(const QString& sql, const QVariantList& values) const;
+    // The first column of the query's first row (nullopt when it gives none or fails).
+    std::optional<QVariant> firstValue(const QString& sql, const QVariantList& values) const;
     // The first column of every row the query gives (empty when it fails).
     QStringList firstColumn(const QString& sql, const QVariantList& values) const;
     // The first inventory item or transaction meeting the condition (SQL after WHERE, with its ordering).

@@ -51,6 +51,27 @@ void ServerWatch::Answered()
     SayInOrder(hold);
 }
 
+void ServerWatch::Connected()
+{
+    {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        m_refusal.clear();
+    }
+    Answered();
+}
+
+void ServerWatch::Refused(const QString& why)
+{
+    Answered();
+    {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        if (why == m_refusal)
+            return;
+        m_refusal = why;
+    }
+    emit ConnectionRefused(why);
+}
+
 // A change said with the lock let go could otherwise be overtaken by a later one of another thread, and the last
 // word a receiver got would not be what holds.
 void ServerWatch::SayInOrder(std::unique_lock<std::mutex>& hold)

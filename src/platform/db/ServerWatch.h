@@ -52,6 +52,12 @@ public:
     void GiveUp(const QString& why);
     // A connection heard the server (a statement answered, a connection made).
     void Answered();
+    // A new connection was made: the server answers, and the next refusal is said even when it is the last one's.
+    void Connected();
+    // The server refused a new connection (it runs: the server answers); `why` says so for the clerk. Said
+    // (ConnectionRefused) unless it is the refusal said last since a connection was made: a connection tried again
+    // and again is not said at every try.
+    void Refused(const QString& why);
 
     bool GivenUp() const;
     // Why the server was given up (empty while it answers).
@@ -60,6 +66,8 @@ public:
 signals:
     // The server was given up (answering false, with why), or answers again (answering true).
     void Changed(bool answering, const QString& why);
+    // The server refused a new connection, with why.
+    void ConnectionRefused(const QString& why);
 
 private:
     struct Notice {
@@ -80,6 +88,7 @@ private:
     bool m_stopping = false;
     bool m_probing = false; // the probe's loop runs
     QString m_why;
+    QString m_refusal; // the refusal said last since a connection was made
     std::deque<Notice> m_unsaid; // changes made and not said yet, oldest first
     bool m_saying = false;       // a thread is saying them
     Probe m_probe;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
 
@@ -133,6 +134,21 @@ bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* erro
     if (!file.commit())
         return fail(error, path, file.errorString());
     return true;
+}
+
+bool WriteOwnerOnlyFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QFile::remove(path);
+    // Made with the owner's permissions alone and never opened wider: the safe write's temporary file takes them
+    // over from it, and no other user can have opened either on the way.
+    const int made = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (made < 0)
+        return fail(error, path, systemError());
+    ::close(made);
+    if (WriteFileSafely(path, bytes, error))
+        return true;
+    QFile::remove(path);
+    return false;
 }
 
 namespace

@@ -20,6 +20,11 @@ namespace kyx
 
 bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// WriteFileSafely for a file only its owner may read (one that carries a password in clear): whatever stood at path
+// is removed first (its permissions, or another user's file, are not taken over), and the new file is made readable
+// and writable by its owner alone before any byte reaches it.
+bool WriteOwnerOnlyFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
 // Why a write to file failed, in words: "the disk is full" when no room was left (no space or no quota: the
 // write's own error, the system error of a later step such as fsync, or a disk with no room left after a short
 // write, which the file layer does not count as an error), else the system's or the file layer's reason (an I/O

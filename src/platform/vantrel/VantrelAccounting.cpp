@@ -26,11 +26,12 @@ int accountingCode(const HostMessage& reply, QString& errorText)
     return code;
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes, QString& errorText)
+// ownerOnly: the file is readable by its owner alone from its first byte (it carries the DMS log-on in clear).
+bool writeFile(const QString& path, const QByteArray& bytes, QString& errorText, bool ownerOnly = false)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QString why;
-    if (WriteFileSafely(path, bytes, &why))
+    if (ownerOnly ? WriteOwnerOnlyFile(path, bytes, &why) : WriteFileSafely(path, bytes, &why))
         return true;
     errorText = QStringLiteral("%1 cannot be written: %2").arg(path, why);
     return false;
@@ -116,7 +117,8 @@ int Vantrel::VantrelGeneratePosting(const QString& companyCode, const QString& d
             errorText = QStringLiteral("The host's posting documents are incomplete.");
             return AcctApplicationError;
         }
-        if (length > 0 && !writeFile(requestPaths.at(n), body.mid(at, length), errorText))
+        // The user validation and the header carry the dealer's DMS user and password as they must be sent.
+        if (length > 0 && !writeFile(requestPaths.at(n), body.mid(at, length), errorText, true))
             return AcctApplicationError;
         at += length;
     }

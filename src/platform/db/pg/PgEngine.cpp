@@ -187,10 +187,12 @@ std::unique_ptr<Engine> PgEngine::Twin(const QString&) const
 QString PgEngine::NotConnected(const pg::Attempt& attempt, const QString& context, const QString& unreachable) const
 {
     switch (attempt.reached) {
-    case pg::Reached::Refused:
-        m_watch->Answered();
-        return Prefixed(context, QStringLiteral("The database server %1 refused the connection: %2")
-                                     .arg(m_options.Describe(), attempt.why));
+    case pg::Reached::Refused: {
+        const QString refused = Prefixed(context, QStringLiteral("The database server %1 refused the connection: %2")
+                                                      .arg(m_options.Describe(), attempt.why));
+        m_watch->Refused(refused);
+        return refused;
+    }
     case pg::Reached::Broken:
         return Prefixed(context, QStringLiteral("The connection to the database server %1 was not waited for: the "
                                                 "work that needed it was let go")
@@ -221,7 +223,7 @@ void PgEngine::Connect()
                       NotConnected(attempt, QString(), QStringLiteral("Cannot connect to the database server %1: %2")
                                                            .arg(m_options.Describe(), attempt.why)));
     }
-    m_watch->Answered();
+    m_watch->Connected();
     const int version = PQserverVersion(conn);
     if (version / 10000 < kOldestServerVersion) {
         PQfinish(conn);
