@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -34,9 +36,14 @@ void RemoveLeftPostingRequests(const QString& exchangeFolder)
 {
     if (exchangeFolder.isEmpty())
         return;
-    for (const QString& file : TAIAcctgTrans::DocumentFiles())
-        if (file.contains(QLatin1String("_Request.")))
-            QFile::remove(QDir(exchangeFolder).filePath(file));
+    // Only this account's own: another clerk account of the machine may be posting through the same folder now.
+    for (const QString& file : TAIAcctgTrans::DocumentFiles()) {
+        const QString path = QDir(exchangeFolder).filePath(file);
+        struct stat info {};
+        if (file.contains(QLatin1String("_Request.")) && ::stat(QFile::encodeName(path).constData(), &info) == 0 &&
+            info.st_uid == ::getuid())
+            QFile::remove(path);
+    }
 }
 
 TAIEnvironment ProgramAIEnvironment(TCustomKYXApplication* application, const TdmDataDictionary* dictionary)

@@ -21,7 +21,7 @@ TAIRunContext ProgramAIRunContext(TCustomKYXApplication* app, TdmdAI& data, IAcc
 // exchanges may have outlived the session's token); a failure goes to app's log. No gateway: nothing to renew.
 void RenewHostCredentials(TCustomKYXApplication* app, TWebServiceGateway* webServices);
 // The posting's request documents a run that was killed left in the exchange folder (they carry the dealer's DMS
-// log-on in clear) are removed. For the program's start, before any run.
+// log-on in clear) are removed, those of this account only. For the program's start, before any run.
 void RemoveLeftPostingRequests(const QString& exchangeFolder);
 // One accounting job over the running program against the host library: the run is set up for the current
 // company, handed to drive (the dialog shows it, the daily pass runs it bare), and the host credentials are
