@@ -3,7 +3,6 @@
 // many deals.
 #include "ImportFixture.h"
 #include "XmlRoadFiles.h"
-#include "support/ServerTestDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -51,14 +50,9 @@ protected:
     void importEndedAfter(int staged)
     {
         QProcess runner;
-        runner.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/kyx_xml_import_runner"));
-        runner.setArguments({company, tbls, importDir, settings.ImportXMLFile, settings.ImportXSLTFile});
         runner.setProcessChannelMode(QProcess::ForwardedChannels);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const QString& setting : ServerTestDatabaseEnvironment())
-            environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
-        runner.setProcessEnvironment(environment);
-        runner.start();
+        StartXmlImportRunner(runner, {company, tbls, importDir, settings.ImportXMLFile, settings.ImportXSLTFile,
+                                      QStringLiteral("retain")});
         ASSERT_TRUE(runner.waitForStarted(10000));
         QElapsedTimer limit;
         limit.start();

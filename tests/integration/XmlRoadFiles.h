@@ -1,7 +1,12 @@
 #pragma once
 // The map file and the small style sheet of the XML road's suites: a CSV DMS export of seven columns, one REGT
 // element per record.
+#include "support/ServerTestDatabase.h"
+
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStringList>
 
 namespace kyxtest
 {
@@ -15,5 +20,18 @@ inline const QByteArray kXmlRoadStyle = R"(<xsl:stylesheet version="1.0" xmlns:x
 <xsl:template match="/"><DEALS><xsl:for-each select="Records/Record"><REGT><xsl:copy-of select="*"/></REGT></xsl:for-each></DEALS></xsl:template>
 </xsl:stylesheet>
 )";
+
+// Starts the XML road's import in a process of its own (kyx_xml_import_runner, whose arguments these are), on the
+// server database of the test when the suites run there.
+inline void StartXmlImportRunner(QProcess& runner, const QStringList& arguments)
+{
+    runner.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/kyx_xml_import_runner"));
+    runner.setArguments(arguments);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& setting : ServerTestDatabaseEnvironment())
+        environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+    runner.setProcessEnvironment(environment);
+    runner.start();
+}
 
 } // namespace kyxtest
