@@ -4,6 +4,7 @@
 #include "ImportFixture.h"
 #include "XmlRoadFiles.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 
 using namespace kyxtest;
@@ -14,23 +15,14 @@ namespace
 class ImportAtTwoStations : public ImportTest
 {
 protected:
-    void SetUp() override
-    {
-        ImportTest::SetUp();
-        settings.ImportXMLFile = dir.write(QStringLiteral("deals.map"), kXmlRoadMap);
-        settings.ImportXSLTFile = dir.write(QStringLiteral("deals.xsl"), kXmlRoadStyle);
-    }
-
     // One file of deals <prefix>000, <prefix>001, ... in the workstation's own import folder; returns the folder.
     QString writeDeals(const QString& prefix, int deals, QStringList& controls)
     {
-        QByteArray csv = "Control,Name,Year,Amount,Date,VIN,X\r\n";
-        for (int d = 0; d < deals; ++d) {
-            const QString control = prefix + QStringLiteral("%1").arg(d, 3, 10, QLatin1Char('0'));
-            controls << control;
-            csv += control.toLatin1() + ",BUYER,2021,1,01012026,V,q\r\n";
-        }
-        dir.write(QStringLiteral("dms%1/deals.csv").arg(prefix), csv);
+        QStringList file;
+        for (int d = 0; d < deals; ++d)
+            file << prefix + QStringLiteral("%1").arg(d, 3, 10, QLatin1Char('0'));
+        dir.write(QStringLiteral("dms%1/deals.csv").arg(prefix), XmlRoadDeals(file));
+        controls << file;
         return dir.file(QStringLiteral("dms%1").arg(prefix)) + QStringLiteral("/");
     }
 
@@ -49,6 +41,8 @@ TEST_F(ImportAtTwoStations, EveryDealIsStoredOnceWhileBothImport)
 {
     constexpr int kDeals = 200;
     constexpr int kRounds = 3;
+    const QString map = dir.write(QStringLiteral("deals.map"), kXmlRoadMap);
+    const QString style = dir.write(QStringLiteral("deals.xsl"), kXmlRoadStyle);
     for (const char* retain : {"retain", "flush"}) {
         for (int round = 0; round < kRounds; ++round) {
             SCOPED_TRACE(std::string(retain) + " round " + std::to_string(round));
@@ -61,11 +55,16 @@ TEST_F(ImportAtTwoStations, EveryDealIsStoredOnceWhileBothImport)
             for (int s = 0; s < 2; ++s) {
                 const QString folder = writeDeals(QStringLiteral("S%1R%2").arg(s).arg(round), kDeals, controls);
                 stations[s].setProcessChannelMode(QProcess::ForwardedErrorChannel);
-                StartXmlImportRunner(stations[s], {company, tbls, folder, settings.ImportXMLFile,
-                                                   settings.ImportXSLTFile, QString::fromLatin1(retain)});
+                StartXmlImportRunner(stations[s], {company, tbls, folder, map, style, QString::fromLatin1(retain)});
             }
+            // Both are waited on by turns, so that neither stops on a full pipe while the other is waited for.
+            const QDeadlineTimer deadline(300000);
+            while ((stations[0].state() != QProcess::NotRunning || stations[1].state() != QProcess::NotRunning) &&
+                   !deadline.hasExpired())
+                for (QProcess& station : stations)
+                    station.waitForFinished(50);
             for (int s = 0; s < 2; ++s) {
-                ASSERT_TRUE(stations[s].waitForFinished(300000)) << "workstation " << s << " did not end";
+                ASSERT_EQ(stations[s].state(), QProcess::NotRunning) << "workstation " << s << " did not end";
                 ASSERT_EQ(stations[s].exitCode(), 0);
                 said[s] = QString::fromUtf8(stations[s].readAllStandardOutput());
             }

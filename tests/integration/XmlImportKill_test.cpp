@@ -30,13 +30,11 @@ protected:
     {
         QStringList controls;
         for (int f = 0; f < files; ++f) {
-            QByteArray csv = "Control,Name,Year,Amount,Date,VIN,X\r\n";
-            for (int d = 0; d < dealsPerFile; ++d) {
-                const QString control = QStringLiteral("K%1-%2").arg(f).arg(d);
-                controls << control;
-                csv += control.toLatin1() + ",BUYER,2021,1,01012026,V,q\r\n";
-            }
-            dir.write(QStringLiteral("dms/deals%1.csv").arg(f, 4, 10, QLatin1Char('0')), csv);
+            QStringList file;
+            for (int d = 0; d < dealsPerFile; ++d)
+                file << QStringLiteral("K%1-%2").arg(f).arg(d);
+            dir.write(QStringLiteral("dms/deals%1.csv").arg(f, 4, 10, QLatin1Char('0')), XmlRoadDeals(file));
+            controls << file;
         }
         return controls;
     }

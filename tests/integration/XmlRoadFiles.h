@@ -21,6 +21,15 @@ inline const QByteArray kXmlRoadStyle = R"(<xsl:stylesheet version="1.0" xmlns:x
 </xsl:stylesheet>
 )";
 
+// A DMS export of the map above with one deal of each control, the buyer and the vehicle alike.
+inline QByteArray XmlRoadDeals(const QStringList& controls)
+{
+    QByteArray csv = "Control,Name,Year,Amount,Date,VIN,X\r\n";
+    for (const QString& control : controls)
+        csv += control.toLatin1() + ",BUYER,2021,1,01012026,V,q\r\n";
+    return csv;
+}
+
 // Starts the XML road's import in a process of its own (kyx_xml_import_runner, whose arguments these are), on the
 // server database of the test when the suites run there.
 inline void StartXmlImportRunner(QProcess& runner, const QStringList& arguments)
