@@ -121,9 +121,12 @@ bool TDUQDirectImport::StageLine(const QString& line, int n, int total)
         // The staged row's id is drawn and written under one write lock, and the row replaces its earlier one
         // whole or not at all.
         kyx::db::Transaction tx(m_session, QStringLiteral("Direct import staging"));
-        // A deal requested again replaces its earlier staged row.
-        while (!control.isEmpty() && m_staging.Locate(QStringLiteral("Control"), control))
-            m_staging.Delete();
+        // A deal the reply lists again replaces the row this request staged for it; a row of the control that
+        // another workstation or an earlier request staged is theirs, and stays.
+        for (qsizetype i = 0; i < StagedControls.size(); ++i)
+            if (!control.isEmpty() && StagedControls.at(i) == control &&
+                m_staging.Locate(QStringLiteral("Id;Control"), QVariantList{StagedIds.at(i), control}))
+                m_staging.Delete();
         m_staging.Append();
         SetStagedColumns(kv, n);
         DUQImportBeforePost(m_staging);

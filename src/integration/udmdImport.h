@@ -8,9 +8,11 @@
 // when the product INI says not to show it; each picked line becomes a registration row (ImportMapping.h) and
 // leaves the buffer only once its row is stored. The staged roads copy rows of the staging table RegtImport
 // (SaveXMLRecord). Every road stores rows through tblRegt, whose new-row and before-post events set the
-// defaults and the derived columns; each new row's id is drawn while the database's write lock is held, and
+// defaults and the derived columns; each row's id is drawn under the lock the registrations keyed at any
+// workstation are drawn under, from the highest id stored, and drawn again should another workstation take it;
 // the control number is checked against the registrations and the archive under the same lock, so two
-// workstations importing at once never share either.
+// workstations importing at once never share either. A staged deal whose copy fails keeps its staged row, and the
+// clerk is told which deals were not stored and why.
 //
 // Imported rows keep the status text "Imported" until the validation pass (IImportedDeals::ValidateImported)
 // has run over them.
@@ -170,7 +172,8 @@ public:
 
     // One buffer line into the registration table; true when the row was stored.
     bool GetRecord(const QString& Line);
-    // The staged row of that control into the registration table; true when stored or when none is staged.
+    // The staged row of that control into the registration table; true when stored or when none is staged. A
+    // row whose copy fails stays staged and is noted for the clerk, who is told at the end of the run.
     bool SaveXMLRecord(const QString& Control);
 
     // The XML road (XmlImport.h): stages the DMS files of the import folder (or those the clerk picks), lets the
@@ -185,7 +188,8 @@ public:
     // rows staged by this request. Returns the number stored; each stored control is added to SelectedList as
     // control=FALSE.
     int ImportDUQ();
-    // Copies these staged rows into the registrations; a row that is not stored leaves the staging table.
+    // Copies this run's staged rows of these controls into the registrations; a row the clerk does not let
+    // replace a registration leaves the staging table, a row whose copy failed stays, and the clerk is told.
     QStringList ImportDUQRecords(const QStringList& controls);
 
     // Events of tblRegt.
@@ -220,7 +224,8 @@ private:
     void KeepFailedFile(const QString& file, const QString& reason);
     QStringList PickStagedControls();
     bool ControlIn(const QString& table, const QString& control);
-    // Removes the rows this run staged and did not copy (a copied row left the staging table as it was stored).
+    // Removes the rows this run staged and did not copy (a copied row left the staging table as it was stored),
+    // but for those whose copy failed.
     void FlushStaged(const QStringList& copied);
     // Gives an XML-staged row its id and notes it as this run's; false when no numbering is at hand.
     bool NumberStagedRow(kyx::db::Dataset& row);
@@ -230,11 +235,21 @@ private:
     void ExplodeStagedRow();
     void FillStagedTagCode();
     bool StoreStagedRow(const QString& control, bool inserting);
+    // SaveXMLRecord of the staged row with that id (-1: the first row of the control).
+    bool SaveStagedRow(const QString& Control, int stagedId);
+    bool LocateStaged(const QString& control, int stagedId);
+    void NoteUnstored(const QString& control, const QString& why);
+    bool Unstored(const QString& control) const;
+    // Tells the clerk which deals of the run were not stored and why (nothing when all were).
+    void TellUnstored();
     kyx::import::TDUQImportParser ReadDUQImportIni();
     // The gateway call of one accepted request; staged receives the controls it staged.
     bool StageDirectRequest(const TDirectImportRequest& request, const kyx::import::TDUQImportParser& parser,
                             std::function<void(int, int)> progress, QStringList& staged);
     int CopyDirectStaged(const QStringList& staged);
+    int StagedIdOf(const QString& control) const;
+    // One staged row of this run into the registrations; true when stored.
+    bool CopyDirectRow(const QString& control);
     // One control of an XML pick (asking before an overwrite); true when its row was stored.
     bool ImportStagedControl(const QString& control, TOverwriteAnswers& answers);
 
@@ -263,4 +278,9 @@ private:
         QString control;
     };
     QList<TStagedKey> m_stagedThisRun;
+    // The staged deals of this run whose copy failed, and why: they keep their staged rows.
+    struct TUnstoredDeal {
+        QString control, why;
+    };
+    QList<TUnstoredDeal> m_unstored;
 };

@@ -91,6 +91,7 @@ int TdmdImport::ImportDUQ()
 QStringList TdmdImport::ImportDUQRecords(const QStringList& controls)
 {
     QStringList imported;
+    m_unstored.clear();
     IStagedImportUi* ui = StagedUi();
     if (ui != nullptr)
         ui->CopyShow(int(controls.size()));
@@ -105,14 +106,42 @@ QStringList TdmdImport::ImportDUQRecords(const QStringList& controls)
         const QString& control = controls.at(i);
         if (ui != nullptr)
             ui->CopyStep(i + 1, int(controls.size()), control);
-        if (!control.isEmpty() && ControlIn(QStringLiteral("RegtImport"), control) && SaveXMLRecord(control)) {
+        if (CopyDirectRow(control))
             imported << control;
-            continue;
-        }
-        if (!tblRegtImport->Active())
-            tblRegtImport->Open();
-        while (tblRegtImport->Locate(QStringLiteral("Control"), control))
-            tblRegtImport->Delete();
     }
+    TellUnstored();
     return imported;
+}
+
+// The row this run staged for the control (the latest, when the reply listed the deal twice); -1 when none.
+int TdmdImport::StagedIdOf(const QString& control) const
+{
+    for (qsizetype i = m_stagedThisRun.size() - 1; i >= 0; --i)
+        if (m_stagedThisRun.at(i).control == control)
+            return m_stagedThisRun.at(i).id;
+    return -1;
+}
+
+bool TdmdImport::CopyDirectRow(const QString& control)
+{
+    if (control.isEmpty())
+        return false;
+    const int id = StagedIdOf(control);
+    if (!tblRegtImport->Active())
+        tblRegtImport->Open();
+    // Rows of the control that this run did not stage (another workstation's, an earlier request's) are not
+    // this run's to copy or remove.
+    if (!(id >= 0 ? LocateStaged(control, id) : ControlIn(QStringLiteral("RegtImport"), control)))
+        return false;
+    if (SaveStagedRow(control, id))
+        return true;
+    if (Unstored(control))
+        return false;
+    // The registration was kept as it is (the clerk's No, or it can no longer be replaced): the row this run
+    // staged for the deal leaves the staging table, as the clerk was asked or told.
+    if (!tblRegtImport->Active())
+        tblRegtImport->Open();
+    if (id >= 0 && LocateStaged(control, id))
+        tblRegtImport->Delete();
+    return false;
 }

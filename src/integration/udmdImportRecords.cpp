@@ -5,6 +5,7 @@
 #include "integration/udmdImport.h"
 #include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/WorkstationLocks.h"
 #include "platform/ui/DialogService.h"
 #include "processing/records/udmdXoqProcess.h"
 
@@ -259,8 +260,11 @@ void TdmdImport::NoteVin(const QString& control, const QString& vin)
 bool TdmdImport::PostImported(const QString& control, bool inserting, const std::function<void()>& alsoInside)
 {
     kyx::db::Transaction tx(DbSession(), QStringLiteral("Deal import"));
+    // The control's check, the id's draw and the insert run one workstation at a time, under the lock the
+    // registrations keyed at any workstation are drawn under (held to the end of the batch's transaction).
+    kyx::db::LockDraw(DbSession(), Session::dbCompany, kRegtTable);
     if (inserting) {
-        // Under the write lock: another workstation may have stored this control since the table was opened.
+        // Under the lock: another workstation may have stored this control since the table was opened.
         int taken = 0;
         for (const char* table : {"Regt", "RegtPg"})
             taken +=
@@ -273,12 +277,16 @@ bool TdmdImport::PostImported(const QString& control, bool inserting, const std:
             tx.Rollback();
             tblRegt->Cancel();
             Log(QStringLiteral("Deal import, control %1: a registration with this control number exists already; "
-                               "the deal stays in the buffer.")
-                    .arg(control));
+                               "the deal stays %2.")
+                    .arg(control, m_road == Road::Buffer ? QStringLiteral("in the buffer") : QStringLiteral("staged")));
             return false;
         }
     }
-    tblRegt->Post();
+    // The id is drawn afresh from the highest one stored, and drawn again should another workstation take it.
+    if (TdmdXoqProcess* numbering = NumberSource())
+        numbering->PostNewReg(*tblRegt);
+    else
+        tblRegt->Post();
     if (alsoInside)
         alsoInside();
     tx.Commit();

@@ -5,7 +5,10 @@
 #include "platform/ui/DialogService.h"
 #include "processing/records/udmProcess.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
+
+#include <algorithm>
 
 using kyx::db::Field;
 
@@ -96,16 +99,62 @@ bool TdmdImport::StoreStagedRow(const QString& control, bool inserting)
         CopyStagedRow();
         ExplodeStagedRow();
         FillStagedTagCode();
-        return PostImported(control, inserting, [this] { tblRegtImport->Delete(); });
+        if (PostImported(control, inserting, [this] { tblRegtImport->Delete(); }))
+            return true;
+        NoteUnstored(control, QStringLiteral("another workstation stored a registration with this control number "
+                                             "meanwhile, and it was left as stored there"));
     } catch (const std::exception& e) {
         tblRegt->Cancel();
         Log(QStringLiteral("Deal import, control %1: the staged row was not stored: %2")
                 .arg(control, QString::fromUtf8(e.what())));
-        return false;
+        NoteUnstored(control, QString::fromUtf8(e.what()));
     }
+    return false;
+}
+
+// A deal whose copy failed keeps its staged row, so that it can be imported again; the clerk is told at the end
+// of the run.
+void TdmdImport::NoteUnstored(const QString& control, const QString& why)
+{
+    m_unstored.append({control, why});
+}
+
+bool TdmdImport::Unstored(const QString& control) const
+{
+    return std::any_of(m_unstored.begin(), m_unstored.end(),
+                       [&control](const TUnstoredDeal& deal) { return deal.control == control; });
+}
+
+void TdmdImport::TellUnstored()
+{
+    if (m_unstored.isEmpty())
+        return;
+    // Each problem was logged as it came; the clerk is told once, after the run's transactions are committed.
+    QStringList lines;
+    for (const TUnstoredDeal& deal : std::as_const(m_unstored)) {
+        const QString why = QString(deal.why).remove(QRegularExpression(QStringLiteral("[.\\s]+$")));
+        QString line = QStringLiteral("Control %1: %2.").arg(deal.control, why);
+        if (ControlIn(QStringLiteral("RegtImport"), deal.control))
+            line += QStringLiteral(" The deal stays staged, to be imported again.");
+        lines << line;
+    }
+    MessageDlg(QStringLiteral("These deals were not stored in the registrations:\n\n") + lines.join(u'\n'),
+               mtWarning, mbOK);
 }
 
 bool TdmdImport::SaveXMLRecord(const QString& Control)
+{
+    return SaveStagedRow(Control, -1);
+}
+
+bool TdmdImport::LocateStaged(const QString& control, int stagedId)
+{
+    if (stagedId < 0)
+        return tblRegtImport->Locate(QStringLiteral("Control"), control);
+    return tblRegtImport->Locate(QStringLiteral("Id;Control"), QVariantList{stagedId, control});
+}
+
+bool TdmdImport::SaveStagedRow(const QString& Control, int stagedId)
 {
     RefreshSettings();
     m_road = Settings().DUQImportType == QLatin1String("D") ? Road::Direct : Road::XML;
@@ -120,7 +169,7 @@ bool TdmdImport::SaveXMLRecord(const QString& Control)
         if (!stagingOpen)
             tblRegtImport->Close();
     });
-    if (!tblRegtImport->Locate(QStringLiteral("Control"), Control))
+    if (!LocateStaged(Control, stagedId))
         return true;
     bool found = false;
     if (!PositionForStagedRow(Control, found))

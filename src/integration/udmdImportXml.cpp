@@ -59,7 +59,10 @@ void TdmdImport::FlushStaged(const QStringList& copied)
         kyx::db::Transaction tx(DbSession(), QStringLiteral("Deal import"), kyx::db::Transaction::Lock::ByFirstWrite);
         // The control as well as the id: a row of this run's that is gone already (replaced by another
         // workstation's staging of the same deal) may have left its id to a deal staged since.
-        const QSet<QString> gone(copied.begin(), copied.end());
+        QSet<QString> gone(copied.begin(), copied.end());
+        // A deal whose copy failed is not lost with its staged row: it stays for the next import.
+        for (const TUnstoredDeal& deal : std::as_const(m_unstored))
+            gone.insert(deal.control);
         for (const TStagedKey& key : std::as_const(m_stagedThisRun))
             if (!gone.contains(key.control))
                 DbSession().ExecSQL(QStringLiteral("delete from RegtImport where Id = :i and trim(Control) = :c"),
@@ -183,9 +186,12 @@ int TdmdImport::ImportXML()
 bool TdmdImport::ImportStagedControl(const QString& control, TOverwriteAnswers& answers)
 {
     BeginBatch();
+    // The registrations are read before the staging table: a deal another workstation copied in between is then
+    // found gone from the staging table, and its clerk is not asked to overwrite what that workstation stored.
+    const bool exists = ControlIn(QStringLiteral("Regt"), control);
     if (!ControlIn(QStringLiteral("RegtImport"), control))
         return false;
-    const bool go = answers.ShouldImport(ControlIn(QStringLiteral("Regt"), control), [this, &control] {
+    const bool go = answers.ShouldImport(exists, [this, &control] {
         CommitBatch();
         return MessageDlg(QStringLiteral("Control ") + control +
                               QStringLiteral(" already exists.  Would you like to overwrite this record?"),
@@ -201,6 +207,7 @@ QStringList TdmdImport::ImportXMLRecords(const QString& Controls)
 {
     const QStringList controls = SplitControls(Controls);
     QStringList stored;
+    m_unstored.clear();
     IImportUi* ui = Ui();
     const bool progress = ui != nullptr && controls.size() > 4;
     if (progress)
@@ -234,5 +241,6 @@ QStringList TdmdImport::ImportXMLRecords(const QString& Controls)
             stored << controls.at(i);
     }
     CommitBatch();
+    TellUnstored();
     return stored;
 }

@@ -222,3 +222,17 @@ TEST_F(DirectStaging, BeforePostByDealKind)
     EXPECT_EQ(staged("R1", "Own2LastName"), "AGAIN"); // the deal requested again replaced its staged row
     EXPECT_EQ(rowCount("RegtImport"), 3);
 }
+
+// The row of a deal that another workstation or an earlier request staged is not this request's to remove: a deal
+// requested again is staged beside it.
+TEST_F(DirectStaging, StagingKeepsTheRowAnotherRequestStaged)
+{
+    session.ExecSQL(QStringLiteral("insert into RegtImport (Id, Control, Own2LastName) values (9, 'R1', 'OTHER')"), {},
+                    kyx::db::Session::dbCompany);
+    EXPECT_EQ(stage(kIni, QString(), {QStringLiteral("Deal=R1,Type=I,Owners=1,Own2=MINE")}), "R1");
+    EXPECT_EQ(rowCount("RegtImport"), 2);
+    EXPECT_EQ(session.SelectValue(QStringLiteral("select Own2LastName from RegtImport where Id = 9"), {},
+                                  kyx::db::Session::dbCompany)
+                  .toString(),
+              "OTHER");
+}

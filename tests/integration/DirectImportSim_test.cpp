@@ -137,6 +137,27 @@ TEST_F(DirectSim, RetainDealsOffKeepsTheDealAnotherRoadStaged)
     EXPECT_EQ(rowCount("RegtImport"), 1);
 }
 
+// Another workstation has staged the same deal for its own copy: this request stores the deal from the row it
+// staged itself and leaves the other workstation's row, with "retain deals" on and off.
+TEST_F(DirectSim, TheRowAnotherWorkstationStagedForTheSameDealStays)
+{
+    for (const bool flush : {false, true}) {
+        SCOPED_TRACE(flush ? "retain deals off" : "retain deals on");
+        session.ExecSQL(QStringLiteral("delete from Regt"), {}, kyx::db::Session::dbCompany);
+        session.ExecSQL(QStringLiteral("delete from RegtImport where Control = 'D100'"), {}, kyx::db::Session::dbCompany);
+        session.ExecSQL(QStringLiteral("insert into RegtImport (Id, Control, Own1LastName) values (8, 'D100', 'OTHER')"),
+                        {}, kyx::db::Session::dbCompany);
+        settings.ImportFlushAfter = flush;
+        window.memo = QStringLiteral("D100");
+        TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("1 deal imported successfully"));
+        EXPECT_EQ(import->ImportDUQ(), 1);
+        EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+        EXPECT_EQ(column("D100", "Own1LastName"), "BUYER");
+        EXPECT_EQ(column("D100", "Own1LastName", "RegtImport"), "OTHER");
+        EXPECT_EQ(rowCount("RegtImport"), 2); // with the deal the XML road staged
+    }
+}
+
 TEST_F(DirectSim, AFailedGatewayCallCopiesNothing)
 {
     fault(QStringLiteral("down"));

@@ -3,7 +3,6 @@
 // many deals.
 #include "ImportFixture.h"
 #include "XmlRoadFiles.h"
-#include "support/ServerTestDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -31,13 +30,11 @@ protected:
     {
         QStringList controls;
         for (int f = 0; f < files; ++f) {
-            QByteArray csv = "Control,Name,Year,Amount,Date,VIN,X\r\n";
-            for (int d = 0; d < dealsPerFile; ++d) {
-                const QString control = QStringLiteral("K%1-%2").arg(f).arg(d);
-                controls << control;
-                csv += control.toLatin1() + ",BUYER,2021,1,01012026,V,q\r\n";
-            }
-            dir.write(QStringLiteral("dms/deals%1.csv").arg(f, 4, 10, QLatin1Char('0')), csv);
+            QStringList file;
+            for (int d = 0; d < dealsPerFile; ++d)
+                file << QStringLiteral("K%1-%2").arg(f).arg(d);
+            dir.write(QStringLiteral("dms/deals%1.csv").arg(f, 4, 10, QLatin1Char('0')), XmlRoadDeals(file));
+            controls << file;
         }
         return controls;
     }
@@ -51,14 +48,9 @@ protected:
     void importEndedAfter(int staged)
     {
         QProcess runner;
-        runner.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/kyx_xml_import_runner"));
-        runner.setArguments({company, tbls, importDir, settings.ImportXMLFile, settings.ImportXSLTFile});
         runner.setProcessChannelMode(QProcess::ForwardedChannels);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const QString& setting : ServerTestDatabaseEnvironment())
-            environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
-        runner.setProcessEnvironment(environment);
-        runner.start();
+        StartXmlImportRunner(runner, {company, tbls, importDir, settings.ImportXMLFile, settings.ImportXSLTFile,
+                                      QStringLiteral("retain")});
         ASSERT_TRUE(runner.waitForStarted(10000));
         QElapsedTimer limit;
         limit.start();

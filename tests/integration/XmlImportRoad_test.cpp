@@ -269,3 +269,43 @@ TEST(StagedDealItem, NameByOwnerType)
         EXPECT_EQ(StagedDealItem(c.values).name, QString::fromLatin1(c.name)) << c.values.join(u',').toStdString();
     EXPECT_EQ(StagedDealItem({"C1", "I", "A", "B", "", "", "VIN1"}).vin, "VIN1");
 }
+
+// A staged deal whose copy fails (here: an owner's id, and no field encryptor to store it enciphered) is never
+// removed with the run's other staged deals, on either staged road, with "retain deals" on or off: it stays staged
+// and the clerk is told which deal was not stored and why; the other deal is stored.
+TEST_F(XmlRoad, ACopyThatFailsKeepsItsStagedRowAndTheClerkIsTold)
+{
+    settings.ImportXMLFile =
+        dir.write(QStringLiteral("ids.map"), QByteArray(kMap).replace("Field=Nonsense", "Field=Own1Id"));
+    import->tblRegt->SetEncBase(nullptr);
+    struct Case {
+        const char* road;
+        bool flush;
+    } cases[] = {{"XML", false}, {"XML", true}, {"direct", false}, {"direct", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.road) + (c.flush ? ", retain deals off" : ", retain deals on"));
+        for (const char* table : {"Regt", "RegtImport"})
+            session.ExecSQL(QStringLiteral("delete from %1").arg(QLatin1String(table)), {},
+                            kyx::db::Session::dbCompany);
+        TDialogService::Instance().Reset();
+        settings.ImportFlushAfter = c.flush;
+        TDialogService::Instance().QueueAnswer(
+            mrOk, QStringLiteral("Control F1: no field encryptor is set up for Own1Id"));
+        if (std::string(c.road) == "XML") {
+            settings.DUQImportType = QStringLiteral("F");
+            dms(QStringLiteral("deals.csv"), "h\r\nG1,GOOD,2021,1,01012026,V1,\r\nF1,FAILS,2021,1,01012026,V2,123\r\n");
+            EXPECT_EQ(import->ImportXML(), 1);
+        } else {
+            settings.DUQImportType = QStringLiteral("D");
+            session.ExecSQL(QStringLiteral("insert into RegtImport (Id, Control, Own1LastName, Own1Id) values "
+                                           "(1, 'G1', 'GOOD', NULL), (2, 'F1', 'FAILS', '123')"),
+                            {}, kyx::db::Session::dbCompany);
+            EXPECT_EQ(import->ImportDUQRecords({QStringLiteral("G1"), QStringLiteral("F1")}), QStringList{"G1"});
+        }
+        EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0) << "the clerk was not told";
+        EXPECT_EQ(column("G1", "Own1LastName"), "GOOD");
+        EXPECT_EQ(column("F1", "Control"), "<none>");
+        EXPECT_EQ(column("F1", "Own1LastName", "RegtImport"), "FAILS") << "the deal that was not stored is gone";
+        EXPECT_EQ(rowCount("RegtImport"), 1);
+    }
+}

@@ -366,6 +366,33 @@ TEST_F(GetRecordTest, DirectRoadAsksBeforeReplacingAndNeverReplacesAProcessedRow
     EXPECT_EQ(rowCount(QStringLiteral("RegtImport")), 1); // the declined row stays staged
 }
 
+// Another workstation stored sixty registrations since this one drew its last id: a deal imported now, by the
+// buffer road or from the staging table, still takes the next free id at once instead of stepping through the
+// taken ones and giving up after fifty.
+TEST_F(GetRecordTest, AnImportAfterAnotherWorkstationStoredManyDealsTakesTheNextFreeId)
+{
+    settings.DUQImportType = QStringLiteral("F");
+    for (const bool staged : {false, true}) {
+        SCOPED_TRACE(staged ? "staged row" : "buffer line");
+        const QString first = staged ? QStringLiteral("S1") : QStringLiteral("B1");
+        const QString second = staged ? QStringLiteral("S2") : QStringLiteral("B2");
+        const auto importDeal = [&](const QString& control) {
+            if (!staged)
+                return get(BufferLine({{"imp_Control", control.toLatin1().constData()}}));
+            session.ExecSQL(QStringLiteral("insert into RegtImport (Id, Control) values (:i, :c)"),
+                            {9000 + rowCount(), control}, kyx::db::Session::dbCompany);
+            return import->SaveXMLRecord(control) && column(control, QStringLiteral("Control")) == control;
+        };
+        ASSERT_TRUE(importDeal(first));
+        const int drawn = column(first, QStringLiteral("Id")).toInt();
+        for (int i = 1; i <= 60; ++i)
+            session.ExecSQL(QStringLiteral("insert into Regt (Id, Control) values (:i, :c)"),
+                            {drawn + i, QStringLiteral("OTHER%1%2").arg(first).arg(i)}, kyx::db::Session::dbCompany);
+        EXPECT_TRUE(importDeal(second)) << log.join(u'\n').toStdString();
+        EXPECT_EQ(column(second, QStringLiteral("Id")).toInt(), drawn + 61);
+    }
+}
+
 TEST(Conv4DigitYear, TwoDigitYearsAndLateYears)
 {
     const std::tuple<const char*, int, const char*> cases[] = {

@@ -209,12 +209,14 @@ void TdmdXoqProcess::postNew(db::Dataset* dataset, const QString& table, const Q
             tx.Commit();
             return;
         } catch (const db::KeyViolationError&) {
+            // Back to before the insert first: the server takes no further statement in a transaction a failed
+            // one broke.
+            tx.Rollback();
             const bool idGone = id != nullptr && !id->IsNull() &&
                                 (idTaken(table, id->AsInteger()) || idTaken(archive, id->AsInteger()));
             if (!idGone || attempt + 1 >= PostRetries)
                 throw;
         }
-        tx.Rollback();
         id->SetAsInteger(next());
     }
 }
@@ -222,6 +224,11 @@ void TdmdXoqProcess::postNew(db::Dataset* dataset, const QString& table, const Q
 void TdmdXoqProcess::PostNewReg()
 {
     postNew(RegTable(), kRegtTable, kRegtPgTable, [this] { return NextReg(); }, QStringLiteral("Registration"));
+}
+
+void TdmdXoqProcess::PostNewReg(db::Dataset& registration)
+{
+    postNew(&registration, kRegtTable, kRegtPgTable, [this] { return NextReg(); }, QStringLiteral("Registration"));
 }
 
 void TdmdXoqProcess::PostNewInq()

@@ -89,6 +89,9 @@ public:
     // is drawn again (a few times at most).
     void PostNewReg();
     void PostNewInq();
+    // The same for a registration row of another dataset over the registrations (an imported deal), which draws
+    // its id in its own before-post event: it draws under the lock, from the highest id stored.
+    void PostNewReg(kyx::db::Dataset& registration);
 
     kyx::db::Query& qryRegtCtrlNumber() { return *m_qryRegtCtrlNumber; }
     kyx::db::Query& qryInqCtrlNumber() { return *m_qryInqCtrlNumber; }
