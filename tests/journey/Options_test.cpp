@@ -467,26 +467,34 @@ TEST(Options, ASystemShutdownPutsBackAHalfTypedPostingTemplateRowAndEnds)
 {
     struct Road {
         const char* editor;
-        const char* choice; // on the ADP page
+        std::function<void(QWidget*)> options; // how the editor is reached
         std::function<void(QWidget*)> begin;
         const char* table;
         const char* begun; // counts the rows the beginning makes or changes
     };
     const Road roads[] = {
-        {"frmAIPostTmpltDef", "rbDefinitions",
+        {"frmAIPostTmpltDef",
+         [](QWidget* w) {
+             Click(w->findChild<QRadioButton*>(QStringLiteral("rbAcctInterface1")));
+             Click(WaitFind<QRadioButton>(QStringLiteral("rbDefinitions")));
+             Click(Find<QPushButton>(QStringLiteral("btnUpdate")));
+         },
          [](QWidget* w) {
              Click(w->findChild<QPushButton*>(QStringLiteral("btnAdd")));
              QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Mi"));
              Key(QApplication::focusWidget(), Qt::Key_Return);
          },
          "AIPostTmpltDef", "SELECT COUNT(*) AS n FROM AIPostTmpltDef WHERE ElementType = 'Misc'"},
-        {"frmAdpAIPostTmplt", "rbTemplate",
+        // The definitions first, closed with OK, as a fresh company's clerk finds the template's choices.
+        {"frmAdpAIPostTmplt", OpenPostingEditors(1),
          [](QWidget* w) {
-             Focus(w->findChild<QWidget*>(QStringLiteral("dbcSourceCo")));
-             Key(QApplication::focusWidget(), Qt::Key_Down);
+             auto* date = w->findChild<QComboBox*>(QStringLiteral("dbcAcctgDate"));
+             ASSERT_TRUE(WaitFor([date] { return date->count() > 1; })) << "the choices were not filled";
+             Focus(date);
+             Key(date, Qt::Key_Down);
              Key(QApplication::focusWidget(), Qt::Key_Return);
          },
-         "AIPostTmpltHdr", "SELECT COUNT(*) AS n FROM AIPostTmpltHdr WHERE SourceCo IS NOT NULL AND SourceCo <> ''"},
+         "AIPostTmpltHdr", "SELECT COUNT(*) AS n FROM AIPostTmpltHdr WHERE AcctgDate IS NOT NULL AND AcctgDate <> ''"},
     };
     for (const Road& road : roads) {
         Workstation ws;
@@ -509,11 +517,10 @@ TEST(Options, ASystemShutdownPutsBackAHalfTypedPostingTemplateRowAndEnds)
                 Type(w->findChild<QWidget*>(QStringLiteral("Password")), code, false);
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             });
-            ws.Modals().Expect(QStringLiteral("frmOptions"), {}, [&road](QWidget* w) {
-                Click(w->findChild<QRadioButton*>(QStringLiteral("rbAcctInterface1")));
-                Click(WaitFind<QRadioButton>(QLatin1String(road.choice)));
-                Click(Find<QPushButton>(QStringLiteral("btnUpdate")));
+            ws.Modals().Expect(QStringLiteral("frmAIPostTmpltDef"), {}, [](QWidget* w) {
+                Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
             });
+            ws.Modals().Expect(QStringLiteral("frmOptions"), {}, road.options);
             OptionsAction(main)->trigger();
             WaitFor([&main] { return !main.isVisible(); }, 60000);
         });

@@ -348,7 +348,8 @@ TEST(DefinitionsEditor, EscTakesAwayANewDefinitionNobodyTypedIn)
         if (road.answer == mrYes)
             EXPECT_EQ(x.count(), found.size() + 1) << road.what;
         else
-            EXPECT_EQ(Stored(x.data), found) << road.what << ": the table is not as the editor found it";
+            EXPECT_EQ(Stored(x.data).join(u'|').toStdString(), found.join(u'|').toStdString())
+                << road.what << ": the table is not as the editor found it";
     }
 }
 
