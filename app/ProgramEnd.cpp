@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <atomic>
@@ -117,18 +118,21 @@ void TProgramEnd::Step()
 
 void TProgramEnd::CloseModal(QWidget* modal)
 {
-    const QPointer<QWidget> before = m_closing;
+    // A close that throws (a read its close check makes fails) leaves the next step free to close it again.
+    const auto restore = qScopeGuard([this, before = m_closing] { m_closing = before; });
     m_closing = modal;
     modal->close();
-    m_closing = before;
 }
 
 void TProgramEnd::CloseMainWindow(QWidget* main)
 {
     const bool shown = main->isVisible();
-    m_closing = main;
-    const bool closed = main->close();
-    m_closing = nullptr;
+    bool closed = false;
+    {
+        const auto restore = qScopeGuard([this] { m_closing = nullptr; });
+        m_closing = main;
+        closed = main->close();
+    }
     m_asked = false;
     m_again.stop();
     if (!closed) {
