@@ -23,6 +23,8 @@
 #include "framework/gui/cFormMan.h"
 #include "integration/AIProgram.h"
 #include "integration/ImportPluginStage.h"
+#include "platform/db/Engine.h"
+#include "platform/db/ServerWatch.h"
 #include "platform/db/Session.h"
 #include "platform/text/Clock.h"
 #include "platform/ui/DialogService.h"
@@ -214,6 +216,11 @@ bool TProgramBlock::StartApplicationObject()
     if (!GoesOnAfter(app->Start(start)))
         return false;
     TraceStep(QStringLiteral("application object"));
+    // Every connection of the workstation to its server reports to the one watch: an end asked from outside reaches
+    // each of their waits through it, the window's own too.
+    if (kyx::db::Session* session = DatabaseSessionOf(app); session != nullptr)
+        if (kyx::db::ServerWatch* watch = session->GetEngine().Watch())
+            watch->FollowEnd(&m_end->Ending());
     SealSecretsTypedInClear(*app);
     // Rule errors go to the data root's log folder, beside the program's other logs.
     CDVErrorLog::Instance().SetFolder(app->LogPath());

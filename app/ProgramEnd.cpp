@@ -4,6 +4,8 @@
 #include "platform/wait/ExchangeWaiter.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <atomic>
@@ -20,13 +22,17 @@ constexpr int kSignalCount = sizeof kEndSignals / sizeof kEndSignals[0];
 // How soon a step that had to wait looks again.
 constexpr int kStepAgainMs = 100;
 
-// The pipe's writing end, for the handler; -1 while no end is taken.
+// The pipe's writing end and the end's breaker, for the handler; -1 and none while no end is taken.
 std::atomic<int> g_endPipe{-1};
+std::atomic<kyx::db::WaitBreaker*> g_ending{nullptr};
 struct sigaction g_before[kSignalCount];
 
 void OnEndSignal(int)
 {
     const int saved = errno;
+    // The window's thread may be waiting on the database server, where no event reaches it: the breaker does.
+    if (kyx::db::WaitBreaker* ending = g_ending.load())
+        ending->Break();
     const int fd = g_endPipe.load();
     if (fd >= 0) {
         const char byte = 1;
@@ -46,6 +52,7 @@ TProgramEnd::TProgramEnd(std::function<QWidget*()> mainWindow, QObject* parent)
         return; // no pipe: the signals keep their default, which ends the program at once
     m_notifier = new QSocketNotifier(m_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] { ReadSignals(); });
+    g_ending.store(&m_ending);
     g_endPipe.store(m_pipe[1]);
     struct sigaction action = {};
     action.sa_handler = OnEndSignal;
@@ -62,6 +69,7 @@ TProgramEnd::~TProgramEnd()
     for (int i = 0; i < kSignalCount; ++i)
         ::sigaction(kEndSignals[i], &g_before[i], nullptr);
     g_endPipe.store(-1);
+    g_ending.store(nullptr);
     delete m_notifier;
     ::close(m_pipe[0]);
     ::close(m_pipe[1]);
@@ -77,6 +85,7 @@ void TProgramEnd::ReadSignals()
 
 void TProgramEnd::Ask()
 {
+    m_ending.Break();
     m_asked = true;
     Step();
 }
@@ -85,26 +94,53 @@ void TProgramEnd::Step()
 {
     if (!m_asked)
         return;
-    // Work under way is not cut short, and File > Exit cannot be chosen meanwhile either.
+    // Whatever this step opens (a question its close asks) is taken in the next one.
+    m_again.start(kStepAgainMs);
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal == m_closing)
+        return; // its close is under way further down the stack
+    // Work under way is not cut short, and File > Exit cannot be chosen meanwhile either; a box it raised waits for
+    // nobody.
     if (kyx::EndHeld() || kyx::ExchangeOpen()) {
-        m_again.start(kStepAgainMs);
+        if (qobject_cast<QMessageBox*>(modal) != nullptr)
+            CloseModal(modal);
         return;
     }
-    if (QWidget* dialog = QApplication::activeModalWidget()) {
+    if (modal != nullptr) {
         // Its exec returns once this step is over; one that cannot close yet refuses and is asked again.
-        dialog->close();
-        m_again.start(kStepAgainMs);
+        CloseModal(modal);
         return;
     }
-    QWidget* main = m_mainWindow ? m_mainWindow() : nullptr;
-    if (main == nullptr) {
-        // The start is not over: a dialog it opens yet is closed in its turn, and it goes no further.
-        m_again.start(kStepAgainMs);
-        return;
+    // The start is not over (no window yet): a dialog it opens yet is closed in its turn, and it goes no further.
+    if (QWidget* main = m_mainWindow ? m_mainWindow() : nullptr; main != nullptr && main != m_closing)
+        CloseMainWindow(main);
+}
+
+void TProgramEnd::CloseModal(QWidget* modal)
+{
+    // A close that throws (a read its close check makes fails) leaves the next step free to close it again.
+    const auto restore = qScopeGuard([this, before = m_closing] { m_closing = before; });
+    m_closing = modal;
+    modal->close();
+}
+
+void TProgramEnd::CloseMainWindow(QWidget* main)
+{
+    const bool shown = main->isVisible();
+    bool closed = false;
+    {
+        const auto restore = qScopeGuard([this] { m_closing = nullptr; });
+        m_closing = main;
+        closed = main->close();
     }
     m_asked = false;
-    const bool shown = main->isVisible();
+    m_again.stop();
+    if (!closed) {
+        // A screen refused, as it may for File > Exit: the program goes on, and its waits with their own limits.
+        m_ending.Mend();
+        return;
+    }
     // A window the tray hid ends the event loop as a shown one does.
-    if (main->close() && !shown)
+    if (!shown)
         QCoreApplication::exit(0);
 }

@@ -5,11 +5,18 @@
 // does for Exit. What is under way finishes first: a posting to the dealer's books until its outcome is recorded,
 // an exchange with the host or a peer until its answer is in, and a dialog that cannot close yet (the daily
 // pass's window while its pass runs) until it can; the dialogs over the window are closed first, each as its own
-// close (Escape) closes it.
+// close (Escape) closes it. Nothing waits for a person: a box that such work raises meanwhile is closed as its Esc
+// closes it, so that the work goes on to record its outcome, and a question that a close asks is closed the same
+// way in the next step. Nor for a database server that stands still: from the moment the end is asked every wait
+// on the server lasts a short while at most (see Ending), also a wait of the window's own thread, which no event of
+// this object could reach.
 //
 // The signal handler only writes a byte to a pipe, which is all a handler may safely do; the window's thread reads
 // it through a socket notifier and does the rest from its event loop.
+#include "platform/db/WaitBreaker.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 
@@ -31,14 +38,23 @@ public:
     bool Asked() const { return m_asked; }
     // Asks for the end, as the signals do.
     void Ask();
+    // Broken from the moment the end is asked (in the signal handler itself) and mended when a screen refuses it:
+    // what the workstation's waits on the database server follow (ServerWatch::FollowEnd).
+    const kyx::db::WaitBreaker& Ending() const { return m_ending; }
 
 private:
     void ReadSignals();
     void Step();
+    // Closes a modal window as its Esc does; a close that asks a question returns only once it is answered, which
+    // the next step does meanwhile.
+    void CloseModal(QWidget* modal);
+    void CloseMainWindow(QWidget* main);
 
     std::function<QWidget*()> m_mainWindow;
     int m_pipe[2] = {-1, -1};
     QSocketNotifier* m_notifier = nullptr;
     QTimer m_again;
     bool m_asked = false;
+    kyx::db::WaitBreaker m_ending;
+    QPointer<QWidget> m_closing; // the window a step is closing, whose close has not returned yet
 };

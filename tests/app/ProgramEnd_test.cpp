@@ -1,17 +1,30 @@
 // The end of the program asked by a signal: the main window closes as File > Exit closes it, once a posting under
 // way is recorded and the dialogs over the window are closed; a dialog that cannot close yet holds the end until it
-// can, and a window that refuses its close keeps the program running.
+// can, and a window that refuses its close keeps the program running. Nothing waits for a person: a question that a
+// close asks and a box that the posting raised are closed as their Esc closes them; and a wait of the window's own
+// thread on the database server, which takes no events, is reached by the signal itself.
 #include "ProgramEnd.h"
 #include "platform/wait/EndHold.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QTest>
+#include <atomic>
 #include <csignal>
+#include <QTimer>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -33,14 +46,61 @@ class Window : public QMainWindow
 {
 public:
     bool refuse = false;
+    std::function<void()> closing; // what the close finds, when it is not refused
 
 protected:
     void closeEvent(QCloseEvent* event) override
     {
-        if (refuse)
+        if (refuse) {
             event->ignore();
-        else
-            QMainWindow::closeEvent(event);
+            return;
+        }
+        if (closing)
+            closing();
+        QMainWindow::closeEvent(event);
+    }
+};
+
+// A box as the program's message boxes are: its Esc presses No, or OK when that is its only button.
+int Ask(QWidget* parent, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Question"), QStringLiteral("Go on?"), buttons, parent);
+    return box.exec();
+}
+
+// A box nobody closed after longer than the test waits for anything is closed as its Esc closes it, and noted, so
+// that a test whose end waits for a person fails instead of hanging.
+class Rescue
+{
+public:
+    Rescue()
+    {
+        m_timer.setInterval(12000);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                stuck = true;
+                box->close();
+            }
+        });
+        m_timer.start();
+    }
+    bool stuck = false;
+
+private:
+    QTimer m_timer;
+};
+
+// A dialog whose close asks whether to go on: Yes keeps it open, No closes it (as the template editors do).
+class AskingDialog : public QDialog
+{
+public:
+    using QDialog::QDialog;
+    QList<int> answers;
+    void reject() override
+    {
+        answers << Ask(this, QMessageBox::Yes | QMessageBox::No);
+        if (answers.last() == QMessageBox::No)
+            QDialog::reject();
     }
 };
 
@@ -124,4 +184,90 @@ TEST(ProgramEnd, ARefusedCloseKeepsTheProgramAndTheStartSeesTheEndAsked)
     starting.Ask();
     Turn();
     EXPECT_TRUE(starting.Asked());
+}
+
+// A close that asks a question is not left waiting for a person: the question is closed as its Esc closes it (No),
+// and the end goes on.
+TEST(ProgramEnd, AQuestionAClosingDialogAsksIsAnsweredAsItsEscAnswersIt)
+{
+    Window main;
+    main.show();
+    AskingDialog editor(&main);
+    editor.setModal(true);
+    editor.show();
+    TProgramEnd end([&main] { return &main; });
+    Rescue rescue;
+    QElapsedTimer took;
+    took.start();
+    std::raise(SIGTERM);
+    EXPECT_TRUE(Within([&] { return !main.isVisible(); }));
+    EXPECT_FALSE(rescue.stuck) << "the question waited for a person";
+    std::cout << "the end took " << took.elapsed() << " ms" << std::endl;
+    EXPECT_EQ(editor.answers, QList<int>{QMessageBox::No});
+    EXPECT_FALSE(editor.isVisible());
+}
+
+// A box the posting raised while the end waits for it is closed, so that the posting goes on to record its outcome;
+// the window closes only after that.
+TEST(ProgramEnd, ABoxThePostingRaisedIsClosedAndThePostingRecordedBeforeTheWindowCloses)
+{
+    Window main;
+    bool recorded = false, recordedAtClose = false;
+    main.closing = [&] { recordedAtClose = recorded; };
+    main.show();
+    TProgramEnd end([&main] { return &main; });
+    Rescue rescue;
+    int answer = -1;
+    QTimer::singleShot(0, &main, [&] {
+        const kyx::TEndHold posting;
+        QTimer::singleShot(0, &main, [] { std::raise(SIGTERM); }); // once the box shows
+        answer = Ask(&main, QMessageBox::Ok);
+        recorded = true;
+    });
+    EXPECT_TRUE(Within([&] { return !main.isVisible(); }));
+    EXPECT_FALSE(rescue.stuck) << "the box waited for a person";
+    EXPECT_EQ(answer, QMessageBox::Ok);
+    EXPECT_TRUE(recordedAtClose) << "the window closed before the posting recorded its outcome";
+}
+
+// The signal reaches a wait of the window's own thread, which takes no event meanwhile: a wait that follows the
+// end's breaker ends within the end's grace instead of its own limit; the end refused, the breaker is mended.
+TEST(ProgramEnd, TheSignalShortensAWaitOfTheWindowsThreadThatTakesNoEvents)
+{
+    Window main;
+    main.refuse = true;
+    main.show();
+    TProgramEnd end([&main] { return &main; });
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const pid_t windowThread = pid_t(::syscall(SYS_gettid));
+    std::atomic<bool> waiting{false};
+    // The signal is sent once the window's thread sleeps in its wait, as a system shutdown finds it.
+    std::thread shutdown([&] {
+        const auto asleep = [windowThread] {
+            std::ifstream stat("/proc/self/task/" + std::to_string(windowThread) + "/stat");
+            const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            const auto close = text.rfind(") ");
+            return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';
+        };
+        QElapsedTimer deadline;
+        deadline.start();
+        while (!(waiting && asleep()) && deadline.elapsed() < 10000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::kill(::getpid(), SIGTERM);
+    });
+    QElapsedTimer took;
+    took.start();
+    waiting = true;
+    const kyx::db::SocketWait waited = kyx::db::WaitForSocket(pair[0], true, 60000, nullptr, &end.Ending());
+    const qint64 ms = took.elapsed();
+    shutdown.join();
+    std::cout << "the wait took " << ms << " ms" << std::endl;
+    EXPECT_EQ(waited, kyx::db::SocketWait::TimedOut);
+    EXPECT_LT(ms, 15000) << "the wait went on to its own limit";
+    EXPECT_TRUE(end.Ending().Broken());
+    EXPECT_TRUE(Within([&] { return !end.Ending().Broken(); })) << "the refused end left the waits short";
+    EXPECT_TRUE(main.isVisible());
+    ::close(pair[0]);
+    ::close(pair[1]);
 }

@@ -1,5 +1,6 @@
 // The clerk's Options: changes cancelled leave the workstation INI as it was; changes saved are stored under
-// their keys; a daily-processing time the pass would not keep is refused with a message.
+// their keys; a daily-processing time the pass would not keep is refused with a message. The posting-template
+// editors they open leave no blank row behind, also when the system shuts down under them.
 #include "JourneyDriver.h"
 #include "admin/session/AccessCode.h"
 
@@ -12,6 +13,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <csignal>
 #include <iostream>
 
 namespace
@@ -449,6 +451,89 @@ TEST(Options, APostingDefinitionAndTemplateLineAddedByKeysLeaveNothingBlank)
     ASSERT_EQ(lines.size(), 1) << "the typed line and no blank one";
     EXPECT_FALSE(lines.first().value(QStringLiteral("TargetCo")).toString().isEmpty());
     EXPECT_FALSE(lines.first().value(QStringLiteral("AccountNo")).toString().isEmpty());
+}
+
+// How many rows of the company's table the query counts (as "n").
+int Count(Workstation& ws, const QString& table, const QString& query)
+{
+    const auto rows = Rows(ws.DatabaseWith(table), query);
+    return rows.isEmpty() ? -1 : rows.first().value(QStringLiteral("n")).toInt();
+}
+
+// The system shuts down (SIGTERM) while a posting-template editor holds a row the clerk began and left without its
+// required fields: the question the editor's close asks is closed as its Esc closes it (No), the row is put back as
+// the editor found it, and the program ends within seconds instead of waiting for a person.
+TEST(Options, ASystemShutdownPutsBackAHalfTypedPostingTemplateRowAndEnds)
+{
+    struct Road {
+        const char* editor;
+        std::function<void(QWidget*)> options; // how the editor is reached
+        std::function<void(QWidget*)> begin;
+        const char* table;
+        const char* begun; // counts the rows the beginning makes or changes
+    };
+    const Road roads[] = {
+        {"frmAIPostTmpltDef",
+         [](QWidget* w) {
+             Click(w->findChild<QRadioButton*>(QStringLiteral("rbAcctInterface1")));
+             Click(WaitFind<QRadioButton>(QStringLiteral("rbDefinitions")));
+             Click(Find<QPushButton>(QStringLiteral("btnUpdate")));
+         },
+         [](QWidget* w) {
+             Click(w->findChild<QPushButton*>(QStringLiteral("btnAdd")));
+             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Mi"));
+             Key(QApplication::focusWidget(), Qt::Key_Return);
+         },
+         "AIPostTmpltDef", "SELECT COUNT(*) AS n FROM AIPostTmpltDef WHERE ElementType = 'Misc'"},
+        // The definitions first, closed with OK, as a fresh company's clerk finds the template's choices.
+        {"frmAdpAIPostTmplt", OpenPostingEditors(1),
+         [](QWidget* w) {
+             auto* date = w->findChild<QComboBox*>(QStringLiteral("dbcAcctgDate"));
+             ASSERT_TRUE(WaitFor([date] { return date->count() > 1; })) << "the choices were not filled";
+             Focus(date);
+             Key(date, Qt::Key_Down);
+             Key(QApplication::focusWidget(), Qt::Key_Return);
+         },
+         "AIPostTmpltHdr", "SELECT COUNT(*) AS n FROM AIPostTmpltHdr WHERE AcctgDate IS NOT NULL AND AcctgDate <> ''"},
+    };
+    for (const Road& road : roads) {
+        Workstation ws;
+        const QString code = WriteSupportKey(ws);
+        const QString table = QLatin1String(road.table), begun = QLatin1String(road.begun);
+        int found = -1, begunCount = -1;
+        bool raised = false;
+        QElapsedTimer sinceSignal;
+        const int exitCode = ws.Run([&](TfrmParent& main) {
+            ws.Modals().Expect(QLatin1String(road.editor), {}, [&](QWidget* w) {
+                found = Count(ws, table, begun);
+                road.begin(w);
+                begunCount = Count(ws, table, begun);
+                sinceSignal.start();
+                raised = std::raise(SIGTERM) == 0;
+            });
+            // Left to the end, as nobody is there to answer it.
+            ws.Modals().Expect({}, QStringLiteral("continue entering?"), [](QWidget*) {});
+            ws.Modals().Expect(QStringLiteral("TPasswordDialogForm"), {}, [code](QWidget* w) {
+                Type(w->findChild<QWidget*>(QStringLiteral("Password")), code, false);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            });
+            ws.Modals().Expect(QStringLiteral("frmAIPostTmpltDef"), {}, [](QWidget* w) {
+                Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
+            });
+            ws.Modals().Expect(QStringLiteral("frmOptions"), {}, road.options);
+            OptionsAction(main)->trigger();
+            WaitFor([&main] { return !main.isVisible(); }, 60000);
+        });
+        const qint64 took = sinceSignal.isValid() ? sinceSignal.elapsed() : -1;
+        std::cout << road.editor << ": the program ended " << took << " ms after the signal\nShown:\n  "
+                  << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
+        EXPECT_TRUE(raised) << road.editor;
+        EXPECT_EQ(exitCode, TProgramBlock::kExitOk) << road.editor;
+        EXPECT_LT(took, 15000) << road.editor;
+        EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
+        EXPECT_EQ(begunCount, found + 1) << road.editor << ": the row was not begun";
+        EXPECT_EQ(Count(ws, table, begun), found) << road.editor << ": the half row was kept";
+    }
 }
 
 } // namespace

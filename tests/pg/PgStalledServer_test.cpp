@@ -24,6 +24,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <iostream>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -324,4 +326,56 @@ TEST_F(PgStalledServer, AWorkerWaitingOnAStoppedServerIsLetGoWithinSeconds)
     EXPECT_FALSE(s->GetEngine().Watch()->GivenUp()) << "the wait cut short gave the server up";
     stopped.Resume();
     EXPECT_EQ(Ids(*s), QStringList{QStringLiteral("1")}) << "the window's session was spoilt";
+}
+
+// The program's end is asked (from the signal's handler, which breaks the end the workstation's waits follow) while
+// the window's own session waits on the stopped server with the workstation's own limits (twenty seconds of silence,
+// then a connection's ten): the wait ends within the end's short grace, a later statement of the end fails at once,
+// and once the end is refused the session works as before when the server runs again. A server that answers is not
+// cut by the end.
+TEST_F(PgStalledServer, TheProgramsEndCutsTheWindowsWaitOnAStoppedServerWithinSeconds)
+{
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("ending")));
+    auto s = Open(cluster->Options(QStringLiteral("ending")));
+    WaitBreaker ending;
+    s->GetEngine().Watch()->FollowEnd(&ending);
+    s->ExecSQL(QStringLiteral("create table Deals (Id integer primary key)"));
+    Insert(*s, 1);
+    ending.Break();
+    Insert(*s, 2);
+    ending.Mend();
+
+    StoppedServer stopped(*cluster);
+    std::atomic<bool> reading{false};
+    std::thread shutdown([&] {
+        // As a system shutdown finds it: the window's thread inside its read.
+        QElapsedTimer deadline;
+        deadline.start();
+        while (!reading && deadline.elapsed() < 10000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ending.Break();
+    });
+    QElapsedTimer took;
+    took.start();
+    QString failure;
+    reading = true;
+    try {
+        Ids(*s);
+    } catch (const DbError& e) {
+        failure = e.message();
+    }
+    const qint64 cut = took.elapsed();
+    shutdown.join();
+    took.restart();
+    EXPECT_THROW(Ids(*s), DbError);
+    const qint64 next = took.elapsed();
+    std::cout << "the read waited " << cut << " ms, the next one " << next << " ms" << std::endl;
+    EXPECT_TRUE(failure.contains(QStringLiteral("while the program ended"))) << failure.toStdString();
+    EXPECT_LT(cut, 10000) << "the read waited out the server's limits";
+    EXPECT_LT(next, 1000) << "a statement of the end waited on a server given up";
+
+    ending.Mend();
+    stopped.Resume();
+    EXPECT_EQ(Ids(*s), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 }

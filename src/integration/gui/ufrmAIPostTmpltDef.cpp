@@ -108,6 +108,8 @@ TfrmAIPostTmpltDef::TfrmAIPostTmpltDef(TdmdAI& dmd, QWidget* parent) : TCustomDi
     // A description typed and left with Enter opens the fields after it before Enter chooses where to go.
     KyxCore().SetEnterSettles([this](QWidget* leaving) { Settle(leaving); });
     ReadRows(0);
+    for (const TAIRow& row : m_rows)
+        m_found.insert(row.RowId, row);
     m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
                            [this](QWidget* from, QWidget* to) { FocusMoved(from, to); });
 }
@@ -386,7 +388,6 @@ bool TfrmAIPostTmpltDef::RequiredGiven()
 {
     if (m_current < 0 || DefinitionMissing(Current()).isEmpty())
         return true;
-    m_told = m_rows.at(m_current).RowId;
     const QScopedValueRollback<bool> checking(m_checking, true);
     MessageDlg(kRequiredMissing, mtError, mbOK);
     cbDefTmpltUse->setFocus();
@@ -396,8 +397,7 @@ bool TfrmAIPostTmpltDef::RequiredGiven()
 bool TfrmAIPostTmpltDef::DropBlank()
 {
     const TDefinitionRow d = Current();
-    if (m_current < 0 || m_rows.at(m_current).RowId == m_told || !DefinitionBlank(d) ||
-        m_data.isDefinitionInUse(d.seqNo))
+    if (m_current < 0 || !DefinitionBlank(d) || m_data.isDefinitionInUse(d.seqNo))
         return false;
     // The controls the next row shows may close under the focus: no checkpoint of that move.
     const QScopedValueRollback<bool> checking(m_checking, true);
@@ -431,6 +431,11 @@ void TfrmAIPostTmpltDef::Restamp()
 
 void TfrmAIPostTmpltDef::Add()
 {
+    // The definition nobody typed in is the one to fill: another would only be one more blank row.
+    if (m_current >= 0 && DefinitionBlank(Current())) {
+        cbDefTmpltUse->setFocus();
+        return;
+    }
     if (!Checkpoint())
         return;
     const qint64 id = m_data.Append(TdmdAI::AIPostTmpltDef, {});
@@ -454,18 +459,47 @@ void TfrmAIPostTmpltDef::Delete()
     DeleteCurrent();
 }
 
+bool TfrmAIPostTmpltDef::EscapeAllowed()
+{
+    if (m_current < 0 || DefinitionMissing(Current()).isEmpty())
+        return true;
+    const QScopedValueRollback<bool> checking(m_checking, true);
+    if (MessageDlg(kContinueEntering, mtConfirmation, mbYesNo) == mrYes) {
+        cbDefTmpltUse->setFocus();
+        return false;
+    }
+    PutBack();
+    return true;
+}
+
+void TfrmAIPostTmpltDef::PutBack()
+{
+    const TAIRow& row = m_rows.at(m_current);
+    const auto found = m_found.constFind(row.RowId);
+    if (found == m_found.cend()) {
+        DeleteCurrent();
+        return;
+    }
+    QHash<QString, QVariant> values;
+    for (const char* column : kColumns)
+        values.insert(QLatin1String(column), found->Value(QLatin1String(column)));
+    m_data.Update(TdmdAI::AIPostTmpltDef, row.RowId, values);
+    m_changed = true;
+    ReadRows(row.RowId);
+}
+
 void TfrmAIPostTmpltDef::done(int result)
 {
     // Esc leaves the field the clerk is typing in without the focus moving: what it holds counts.
     Settle(QApplication::focusWidget());
     // Esc on a definition nobody typed in (an "&Add" pressed once too often) takes it away without a word; no
     // other row is checked in its place.
-    if (result == QDialog::Rejected && DropBlank()) {
+    if (result == QDialog::Rejected && (DropBlank() || EscapeAllowed())) {
         Restamp();
         TCustomDialogForm::done(result);
         return;
     }
-    if (Checkpoint())
+    if (result != QDialog::Rejected && Checkpoint())
         TCustomDialogForm::done(result);
 }
 

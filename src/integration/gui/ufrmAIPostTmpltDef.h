@@ -1,8 +1,10 @@
 #pragma once
 // "Define Posting Template Definition": the element definitions of the posting templates in a read-only grid,
 // the current one's fields below it. Each field is stored as it is left; the controls open and turn yellow by
-// the definition rules; a protected definition cannot be changed. Leaving the definition, entering "&Add",
-// "&OK" and closing refuse a definition that misses a required field and otherwise re-stamp a changed table.
+// the definition rules; a protected definition cannot be changed. Leaving the definition, entering "&Add" and
+// "&OK" refuse a definition that misses a required field and otherwise re-stamp a changed table; "&Add" on a
+// definition nobody typed in adds nothing. Esc takes such a definition away, and on one that misses a required field
+// asks whether to go on entering: No puts it back as this showing found it.
 // A window of the program's own kind: Enter moves to the next control and presses only a button that has the
 // focus, so a field left with Enter never adds a definition.
 #include "framework/gui/uCustomDialog.h"
@@ -63,10 +65,13 @@ private:
     void Add();
     void Delete();
     bool RequiredGiven();
-    // Deletes the current definition when nobody typed in it, nothing refers to it and the clerk was not told
-    // it misses its fields (which makes it theirs to finish or delete); whether it did.
+    // Deletes the current definition when nobody typed in it and nothing refers to it; whether it did.
     bool DropBlank();
     void DeleteCurrent();
+    // Whether Esc may close the editor: a definition that misses a required field is finished (Yes to the
+    // question) or put back as this showing found it (No); one this showing did not find goes.
+    bool EscapeAllowed();
+    void PutBack();
     // What leaving the definition, entering "&Add" and "&OK" do: refuse a definition that misses a required
     // field, else re-stamp a changed table.
     bool Checkpoint();
@@ -83,7 +88,7 @@ private:
     QMetaObject::Connection m_focusWatch;
     QHash<QWidget*, std::function<void()>> m_leave;
     bool m_checking = false;
-    qint64 m_told = 0; // the row the clerk was last told misses a required field
+    QHash<qint64, TAIRow> m_found; // the definitions as this showing found them, by row id
 };
 
 // Opens the editor over the definitions when the table is there.

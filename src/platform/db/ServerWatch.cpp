@@ -94,6 +94,12 @@ bool ServerWatch::GivenUp() const
     return m_givenUp;
 }
 
+bool ServerWatch::GivenUpAtEnd() const
+{
+    const WaitBreaker* ending = m_ending;
+    return ending != nullptr && ending->Broken() && m_givenUp;
+}
+
 QString ServerWatch::Why() const
 {
     const std::lock_guard<std::mutex> hold(m_mutex);

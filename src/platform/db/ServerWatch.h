@@ -63,6 +63,14 @@ public:
     // Why the server was given up (empty while it answers).
     QString Why() const;
 
+    // The end of the program, broken once it is asked (from a signal handler too) and mended when it is refused:
+    // meanwhile every wait of the workstation on the server lasts at most kEndGraceMs, and a server given up is not
+    // tried again, so that a server that stands still never holds the end up. Not owned; it outlives the watch.
+    void FollowEnd(const WaitBreaker* ending) { m_ending = ending; }
+    const WaitBreaker* Ending() const { return m_ending; }
+    // The end is asked and the server given up: nothing more is sent to it.
+    bool GivenUpAtEnd() const;
+
 signals:
     // The server was given up (answering false, with why), or answers again (answering true).
     void Changed(bool answering, const QString& why);
@@ -85,6 +93,7 @@ private:
     std::condition_variable m_wake;
     WaitBreaker m_stopProbe; // broken when the watch goes: the probe's wait ends
     std::atomic<bool> m_givenUp{false}; // changed under the lock; read without it
+    std::atomic<const WaitBreaker*> m_ending{nullptr};
     bool m_stopping = false;
     bool m_probing = false; // the probe's loop runs
     QString m_why;

@@ -28,22 +28,49 @@ void WaitBreaker::Break()
     }
 }
 
-SocketWait WaitForSocket(int socket, bool forReading, int ms, const WaitBreaker* breaker)
+void WaitBreaker::Mend()
 {
-    constexpr int kLookMs = 100; // without a descriptor to wait on, how often a wait looks at the breaker
+    std::uint64_t count = 0;
+    while (m_descriptor >= 0 && ::read(m_descriptor, &count, sizeof count) > 0) {
+    }
+    m_broken = false;
+}
+
+namespace
+{
+
+constexpr int kLookMs = 100; // without a descriptor to wait on, how often a wait looks at a breaker
+
+bool LooksByTime(const WaitBreaker* breaker)
+{
+    return breaker != nullptr && breaker->Descriptor() < 0;
+}
+
+} // namespace
+
+SocketWait WaitForSocket(int socket, bool forReading, int ms, const WaitBreaker* breaker, const WaitBreaker* ending)
+{
     if (socket < 0)
         return SocketWait::Ready;
-    const bool byDescriptor = breaker != nullptr && breaker->Descriptor() >= 0;
-    const QDeadlineTimer deadline = ms < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(ms);
-    pollfd fds[2] = {{socket, short(forReading ? POLLIN : POLLOUT), 0},
-                     {byDescriptor ? breaker->Descriptor() : -1, POLLIN, 0}};
+    QDeadlineTimer deadline = ms < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(ms);
+    bool hurried = false;
+    // A descriptor of -1 is left out by poll.
+    pollfd fds[3] = {{socket, short(forReading ? POLLIN : POLLOUT), 0},
+                     {breaker != nullptr ? breaker->Descriptor() : -1, POLLIN, 0},
+                     {ending != nullptr ? ending->Descriptor() : -1, POLLIN, 0}};
     for (;;) {
         if (breaker != nullptr && breaker->Broken())
             return SocketWait::Broken;
+        if (!hurried && ending != nullptr && ending->Broken()) {
+            hurried = true;
+            fds[2].fd = -1; // it stays readable
+            if (deadline.isForever() || deadline.remainingTime() > kEndGraceMs)
+                deadline = QDeadlineTimer(kEndGraceMs);
+        }
         int wait = int(deadline.remainingTime());
-        if (breaker != nullptr && !byDescriptor && (wait < 0 || wait > kLookMs))
+        if ((LooksByTime(breaker) || (!hurried && LooksByTime(ending))) && (wait < 0 || wait > kLookMs))
             wait = kLookMs;
-        const int ready = ::poll(fds, byDescriptor ? 2 : 1, wait);
+        const int ready = ::poll(fds, 3, wait);
         if (ready < 0 && errno != EINTR)
             return SocketWait::Ready; // the socket's own calls find out what failed
         if (fds[0].revents != 0)

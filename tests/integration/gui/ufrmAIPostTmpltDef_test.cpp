@@ -164,7 +164,7 @@ TEST(DefinitionsEditor, DownOpensAListAndBackspaceOrDeleteClearsItsChoice)
 }
 
 // The table is re-stamped when the clerk leaves a changed definition, not only when the editor closes; a
-// definition missing a required field is refused once when "&Add" is clicked, and nothing is added.
+// definition begun and missing a required field is refused once when "&Add" is clicked, and nothing is added.
 TEST(DefinitionsEditor, LeavingAChangedDefinitionRestampsAndAMissingFieldStopsAdd)
 {
     EditorFixture x;
@@ -187,15 +187,17 @@ TEST(DefinitionsEditor, LeavingAChangedDefinitionRestampsAndAMissingFieldStopsAd
     editor.btnAdd->click();
     ASSERT_EQ(x.count(), rows + 1);
     ASSERT_TRUE(editor.grpDefinition->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClicks(editor.cbDefTmpltUse, QStringLiteral("Mi"));
+    ASSERT_FALSE(kyx::ai::DefinitionBlank(editor.Current()));
     x.dialogs.QueueAnswer(mrOk, kyx::ai::kRequiredMissing);
     QTest::mouseClick(editor.btnAdd, Qt::LeftButton);
     EXPECT_EQ(x.dialogs.PendingAnswers(), 0);
     EXPECT_EQ(x.dialogs.Shown().size(), 1) << "one refusal, not one for entering and one for the click";
     EXPECT_EQ(x.count(), rows + 1);
     EXPECT_EQ(QApplication::focusWidget(), editor.cbDefTmpltUse);
-    x.dialogs.QueueAnswer(mrOk, kyx::ai::kRequiredMissing);
+    x.dialogs.QueueAnswer(mrYes, kyx::ai::kContinueEntering);
     QTest::keyClick(&editor, Qt::Key_Escape);
-    EXPECT_TRUE(editor.isVisible()) << "the editor stays open while a required field is missing";
+    EXPECT_TRUE(editor.isVisible()) << "the editor stays open while the clerk goes on entering";
 }
 
 // The clerk walks a definition with Enter alone: every open field in turn, then "&Add" gets the focus without
@@ -276,19 +278,40 @@ TEST(DefinitionsEditor, EnterGoesOnToTheFieldTheValueJustTypedOpens)
     EXPECT_EQ(x.count(), rows + 1) << "the typed definition is kept";
 }
 
+// The definitions as stored, each as "type/description/output", in the table's order.
+QStringList Stored(TdmdAI& data)
+{
+    QStringList rows;
+    for (const TAIRow& row : data.Rows(TdmdAI::AIPostTmpltDef))
+        rows << row.Text(QStringLiteral("ElementType")) + u'/' + row.Text(QStringLiteral("DisplayDescription")) + u'/' +
+                    row.Text(QStringLiteral("ConstantText"));
+    return rows;
+}
+
 // Esc on a definition nobody typed in, made by "&Add" clicked or by an Enter on "&Add" after a walk, takes it
-// away without a word; one with a value of the clerk's stays and Esc says what it misses.
+// away without a word, also after "&OK" refused it; on one with a value of the clerk's Esc asks whether to go on
+// entering: Yes keeps the editor open on it, No puts it back as the editor found it (a new one goes).
 TEST(DefinitionsEditor, EscTakesAwayANewDefinitionNobodyTypedIn)
 {
     struct Road {
         const char* what;
-        std::function<void(TfrmAIPostTmpltDef&)> walk;
-        bool typed;
+        std::function<void(TfrmAIPostTmpltDef&, TDialogService&)> walk;
+        int answer; // to the question Esc asks; mrNone: none is asked
+    };
+    const auto addAndChoose = [](TfrmAIPostTmpltDef& editor, TDialogService&) {
+        editor.btnAdd->click();
+        QTest::keyClicks(editor.cbDefTmpltUse, QStringLiteral("Mi"));
+    };
+    const auto clearFeesAccount = [](TfrmAIPostTmpltDef& editor, TDialogService&) {
+        ASSERT_TRUE(EditorFixture::Select(
+            editor, [](const auto& d) { return d.displayDescription == QLatin1String("Fees Account"); }));
+        guitest::Focus(editor.dbeDefDisplayDesc);
+        editor.dbeDefDisplayDesc->clear();
     };
     const Road roads[] = {
-        {"Add clicked", [](TfrmAIPostTmpltDef& editor) { editor.btnAdd->click(); }, false},
+        {"Add clicked", [](TfrmAIPostTmpltDef& editor, TDialogService&) { editor.btnAdd->click(); }, mrNone},
         {"Enter walked past Characteristics and pressed Add",
-         [](TfrmAIPostTmpltDef& editor) {
+         [](TfrmAIPostTmpltDef& editor, TDialogService&) {
              ASSERT_TRUE(EditorFixture::Select(
                  editor, [](const auto& d) { return d.displayDescription == QLatin1String("Fees Account"); }));
              guitest::Focus(editor.dbeDefCharacteristics);
@@ -296,31 +319,69 @@ TEST(DefinitionsEditor, EscTakesAwayANewDefinitionNobodyTypedIn)
              ASSERT_EQ(QApplication::focusWidget(), editor.btnAdd);
              QTest::keyClick(editor.btnAdd, Qt::Key_Return);
          },
-         false},
-        {"Add clicked and a template use chosen",
-         [](TfrmAIPostTmpltDef& editor) {
+         mrNone},
+        {"Add clicked and OK refused",
+         [](TfrmAIPostTmpltDef& editor, TDialogService& dialogs) {
              editor.btnAdd->click();
-             QTest::keyClicks(editor.cbDefTmpltUse, QStringLiteral("Mi"));
+             dialogs.QueueAnswer(mrOk, kyx::ai::kRequiredMissing);
+             QTest::mouseClick(editor.btnOK, Qt::LeftButton);
+             ASSERT_TRUE(editor.isVisible());
          },
-         true},
+         mrNone},
+        {"Add clicked, a template use chosen and Yes", addAndChoose, mrYes},
+        {"Add clicked, a template use chosen and No", addAndChoose, mrNo},
+        {"a shipped definition's description cleared and No", clearFeesAccount, mrNo},
+    };
+    for (const Road& road : roads) {
+        EditorFixture x;
+        const QStringList found = Stored(x.data);
+        TfrmAIPostTmpltDef editor(x.data);
+        guitest::ShowActive(editor);
+        road.walk(editor, x.dialogs);
+        const qsizetype before = x.dialogs.Shown().size();
+        if (road.answer != mrNone)
+            x.dialogs.QueueAnswer(road.answer, kyx::ai::kContinueEntering);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(x.dialogs.PendingAnswers(), 0) << road.what;
+        EXPECT_EQ(x.dialogs.Shown().size() - before, road.answer != mrNone ? 1 : 0) << road.what;
+        EXPECT_EQ(editor.isVisible(), road.answer == mrYes) << road.what;
+        if (road.answer == mrYes)
+            EXPECT_EQ(x.count(), found.size() + 1) << road.what;
+        else
+            EXPECT_EQ(Stored(x.data).join(u'|').toStdString(), found.join(u'|').toStdString())
+                << road.what << ": the table is not as the editor found it";
+    }
+}
+
+// "&Add" on a definition nobody typed in adds nothing and refuses nothing: it takes the clerk to its template use.
+TEST(DefinitionsEditor, AddOnADefinitionNobodyTypedInAddsNothing)
+{
+    struct Road {
+        const char* what;
+        std::function<void(TfrmAIPostTmpltDef&)> again;
+    };
+    const Road roads[] = {
+        {"Add clicked again", [](TfrmAIPostTmpltDef& editor) { QTest::mouseClick(editor.btnAdd, Qt::LeftButton); }},
+        {"Enter, Enter",
+         [](TfrmAIPostTmpltDef&) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+         }},
     };
     for (const Road& road : roads) {
         EditorFixture x;
         const int rows = x.count();
         TfrmAIPostTmpltDef editor(x.data);
         guitest::ShowActive(editor);
-        road.walk(editor);
+        editor.btnAdd->click();
         ASSERT_EQ(x.count(), rows + 1) << road.what;
-        if (road.typed)
-            x.dialogs.QueueAnswer(mrOk, kyx::ai::kRequiredMissing);
+        road.again(editor);
+        EXPECT_EQ(x.count(), rows + 1) << road.what;
+        EXPECT_TRUE(x.dialogs.Shown().isEmpty()) << road.what << ": " << x.dialogs.Shown().first().text.toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), editor.cbDefTmpltUse) << road.what;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        EXPECT_EQ(editor.isVisible(), road.typed) << road.what;
-        EXPECT_EQ(x.dialogs.Shown().size(), road.typed ? 1 : 0) << road.what;
-        EXPECT_EQ(x.count(), road.typed ? rows + 1 : rows) << road.what;
-        for (const TAIRow& row : x.data.Rows(TdmdAI::AIPostTmpltDef))
-            EXPECT_FALSE(row.Text(QStringLiteral("ElementType")).isEmpty() &&
-                         row.Text(QStringLiteral("DisplayDescription")).isEmpty())
-                << road.what << ": a blank definition is stored";
+        EXPECT_FALSE(editor.isVisible()) << road.what;
+        EXPECT_EQ(x.count(), rows) << road.what;
     }
 }
 

@@ -21,11 +21,22 @@ namespace
 bool ServerRuns(const PgEngine& engine)
 {
     const PgConnectionOptions& options = engine.Options();
-    return ServerAnswers(options.Conninfo().toUtf8(), options.ConnectTimeoutSeconds, &engine.Breaker());
+    return ServerAnswers(options.Conninfo().toUtf8(), options.ConnectTimeoutSeconds, &engine.Breaker(),
+                         engine.Watch()->Ending());
+}
+
+bool EndAsked(const PgEngine& engine)
+{
+    const WaitBreaker* ending = engine.Watch()->Ending();
+    return ending != nullptr && ending->Broken();
 }
 
 QString UnansweredText(const PgEngine& engine)
 {
+    if (EndAsked(engine))
+        return QStringLiteral("The database server %1 did not answer while the program ended, so the workstation gave "
+                              "the connection up.")
+            .arg(engine.Options().Describe());
     return QStringLiteral("The database server %1 does not answer: nothing came back for %2 seconds and it takes no "
                           "new connection, so the workstation gave the connection up.")
         .arg(engine.Options().Describe())
@@ -90,7 +101,10 @@ bool AwaitAnswer(const PgEngine& engine, pg_conn* conn)
     QDeadlineTimer atWork;
     bool silent = false;
     while (PQisBusy(conn)) {
-        const SocketWait waited = WaitForSocket(PQsocket(conn), true, silence, &engine.Breaker());
+        // While the program ends, a server already given up is not waited for at all.
+        const int wait = engine.Watch()->GivenUpAtEnd() ? 0 : silence;
+        const SocketWait waited =
+            WaitForSocket(PQsocket(conn), true, wait, &engine.Breaker(), engine.Watch()->Ending());
         if (waited == SocketWait::Ready) {
             if (PQconsumeInput(conn) == 0)
                 return true; // the connection failed: its result says why
@@ -104,7 +118,8 @@ bool AwaitAnswer(const PgEngine& engine, pg_conn* conn)
             const int limit = options.StatementTimeoutSeconds;
             atWork = limit > 0 ? QDeadlineTimer(qint64(limit) * 1000) : QDeadlineTimer(QDeadlineTimer::Forever);
         }
-        if (!atWork.hasExpired() && ServerRuns(engine))
+        // A server silent while the program ends is given up as it is: the end waits for no check of it.
+        if (!EndAsked(engine) && !atWork.hasExpired() && ServerRuns(engine))
             continue;
         break;
     }

@@ -38,7 +38,7 @@ Attempt CutShort()
 // Drives a started connection (PQconnectPoll or PQresetPoll) to its end, waiting on its socket as the client
 // library asks, for no longer than the time-out.
 Attempt Finish(pg_conn* conn, PostgresPollingStatusType (*poll)(pg_conn*), int timeoutSeconds,
-               const WaitBreaker* breaker)
+               const WaitBreaker* breaker, const WaitBreaker* ending)
 {
     const QDeadlineTimer deadline = timeoutSeconds > 0 ? QDeadlineTimer(qint64(timeoutSeconds) * 1000)
                                                        : QDeadlineTimer(QDeadlineTimer::Forever);
@@ -46,11 +46,13 @@ Attempt Finish(pg_conn* conn, PostgresPollingStatusType (*poll)(pg_conn*), int t
     PostgresPollingStatusType state = PQstatus(conn) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
     while (state == PGRES_POLLING_READING || state == PGRES_POLLING_WRITING) {
         const int left = deadline.isForever() ? -1 : int(deadline.remainingTime());
-        switch (WaitForSocket(PQsocket(conn), state == PGRES_POLLING_READING, left, breaker)) {
+        switch (WaitForSocket(PQsocket(conn), state == PGRES_POLLING_READING, left, breaker, ending)) {
         case SocketWait::Ready:
             break;
         case SocketWait::TimedOut:
-            return {Reached::Unreachable, QStringLiteral("no answer within %1 seconds").arg(timeoutSeconds)};
+            return {Reached::Unreachable, ending != nullptr && ending->Broken()
+                                              ? QStringLiteral("no answer while the program ended")
+                                              : QStringLiteral("no answer within %1 seconds").arg(timeoutSeconds)};
         case SocketWait::Broken:
             return CutShort();
         }
@@ -64,31 +66,33 @@ Attempt Finish(pg_conn* conn, PostgresPollingStatusType (*poll)(pg_conn*), int t
 
 } // namespace
 
-pg_conn* ConnectWithin(const QByteArray& conninfo, int timeoutSeconds, const WaitBreaker* breaker, Attempt& attempt)
+pg_conn* ConnectWithin(const QByteArray& conninfo, int timeoutSeconds, const WaitBreaker* breaker, Attempt& attempt,
+                       const WaitBreaker* ending)
 {
     if (breaker != nullptr && breaker->Broken()) {
         attempt = CutShort();
         return nullptr;
     }
     pg_conn* conn = PQconnectStart(conninfo.constData());
-    attempt = conn != nullptr ? Finish(conn, PQconnectPoll, timeoutSeconds, breaker)
+    attempt = conn != nullptr ? Finish(conn, PQconnectPoll, timeoutSeconds, breaker, ending)
                               : Attempt{Reached::Unreachable, QStringLiteral("out of memory")};
     return conn;
 }
 
-Attempt ResetWithin(pg_conn* conn, int timeoutSeconds, const WaitBreaker* breaker)
+Attempt ResetWithin(pg_conn* conn, int timeoutSeconds, const WaitBreaker* breaker, const WaitBreaker* ending)
 {
     if (breaker != nullptr && breaker->Broken())
         return CutShort();
     if (PQresetStart(conn) == 0)
         return {Reached::Unreachable, QString::fromUtf8(PQerrorMessage(conn)).trimmed()};
-    return Finish(conn, PQresetPoll, timeoutSeconds, breaker);
+    return Finish(conn, PQresetPoll, timeoutSeconds, breaker, ending);
 }
 
-bool ServerAnswers(const QByteArray& conninfo, int timeoutSeconds, const WaitBreaker* breaker)
+bool ServerAnswers(const QByteArray& conninfo, int timeoutSeconds, const WaitBreaker* breaker,
+                   const WaitBreaker* ending)
 {
     Attempt attempt;
-    pg_conn* conn = ConnectWithin(conninfo, timeoutSeconds, breaker, attempt);
+    pg_conn* conn = ConnectWithin(conninfo, timeoutSeconds, breaker, attempt, ending);
     PQfinish(conn);
     return attempt.reached == Reached::Made || attempt.reached == Reached::Refused;
 }

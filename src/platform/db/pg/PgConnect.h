@@ -31,13 +31,16 @@ struct Attempt {
 };
 
 // A new connection by conninfo (which the caller frees with PQfinish, made or not), waiting at most timeoutSeconds
-// for the server (0: no limit).
-pg_conn* ConnectWithin(const QByteArray& conninfo, int timeoutSeconds, const WaitBreaker* breaker, Attempt& attempt);
+// for the server (0: no limit). Each wait of an attempt is cut by the breaker and shortened by the program's end
+// (ending, see WaitForSocket).
+pg_conn* ConnectWithin(const QByteArray& conninfo, int timeoutSeconds, const WaitBreaker* breaker, Attempt& attempt,
+                       const WaitBreaker* ending = nullptr);
 // The connection made anew on the same connection object (PQreset without its waits).
-Attempt ResetWithin(pg_conn* conn, int timeoutSeconds, const WaitBreaker* breaker);
+Attempt ResetWithin(pg_conn* conn, int timeoutSeconds, const WaitBreaker* breaker, const WaitBreaker* ending = nullptr);
 // Whether the server answers a new connection (taken, or refused with a word): it is running. The connection is
 // closed again.
-bool ServerAnswers(const QByteArray& conninfo, int timeoutSeconds, const WaitBreaker* breaker);
+bool ServerAnswers(const QByteArray& conninfo, int timeoutSeconds, const WaitBreaker* breaker,
+                   const WaitBreaker* ending = nullptr);
 
 } // namespace pg
 } // namespace kyx::db

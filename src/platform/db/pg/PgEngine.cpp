@@ -216,7 +216,8 @@ void PgEngine::Connect()
     if (m_conn)
         return;
     pg::Attempt attempt;
-    pg_conn* conn = pg::ConnectWithin(m_options.Conninfo().toUtf8(), m_options.ConnectTimeoutSeconds, &m_breaker, attempt);
+    pg_conn* conn = pg::ConnectWithin(m_options.Conninfo().toUtf8(), m_options.ConnectTimeoutSeconds, &m_breaker,
+                                      attempt, m_watch->Ending());
     if (attempt.reached != pg::Reached::Made) {
         PQfinish(conn);
         throw DbError(DbError::Kind::General,
@@ -295,7 +296,14 @@ bool PgEngine::InCallersTransaction() const
 // cursor" or "no such prepared statement" instead of a connection that is gone.
 void PgEngine::Reconnect(const QString& context)
 {
-    const pg::Attempt attempt = pg::ResetWithin(m_conn, m_options.ConnectTimeoutSeconds, &m_breaker);
+    if (m_watch->GivenUpAtEnd())
+        throw DbError(DbError::Kind::General,
+                      Prefixed(context, QStringLiteral("The database server %1 does not answer and the program is "
+                                                       "ending: nothing more is sent to it")
+                                            .arg(m_options.Describe())),
+                      context);
+    const pg::Attempt attempt =
+        pg::ResetWithin(m_conn, m_options.ConnectTimeoutSeconds, &m_breaker, m_watch->Ending());
     if (attempt.reached != pg::Reached::Made) {
         const QString unreachable = QStringLiteral("The database server cannot be reached (%1)").arg(attempt.why);
         throw DbError(DbError::Kind::General, NotConnected(attempt, context, unreachable), context);
