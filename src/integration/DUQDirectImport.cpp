@@ -26,6 +26,15 @@ void ClearColumn(Dataset& row, const QString& column)
         f->Clear();
 }
 
+QString ControlOf(const TPairs& kv)
+{
+    QString control;
+    for (const auto& [column, value] : kv)
+        if (column.compare(QLatin1String("Control"), Qt::CaseInsensitive) == 0)
+            control = value.trimmed();
+    return control;
+}
+
 } // namespace
 
 TDUQDirectImport::TDUQDirectImport(kyx::db::Table& staging, kyx::db::Session& session, TDealImportParams params,
@@ -103,6 +112,16 @@ void TDUQDirectImport::SetStagedColumns(const TPairs& kv, int n)
     }
 }
 
+// A deal the reply lists again replaces the row this request staged for it; a row of the control that another
+// workstation or an earlier request staged is theirs, and stays.
+void TDUQDirectImport::DropStagedByThisRequest(const QString& control)
+{
+    for (qsizetype i = 0; i < StagedControls.size(); ++i)
+        if (!control.isEmpty() && StagedControls.at(i) == control &&
+            m_staging.Locate(QStringLiteral("Id;Control"), QVariantList{StagedIds.at(i), control}))
+            m_staging.Delete();
+}
+
 bool TDUQDirectImport::StageLine(const QString& line, int n, int total)
 {
     Q_UNUSED(total);
@@ -113,20 +132,12 @@ bool TDUQDirectImport::StageLine(const QString& line, int n, int total)
             Log(QStringLiteral("Direct import, deal %1 is left out: %2").arg(n).arg(error));
         return false;
     }
-    QString control;
-    for (const auto& [column, value] : kv)
-        if (column.compare(QLatin1String("Control"), Qt::CaseInsensitive) == 0)
-            control = value.trimmed();
+    QString control = ControlOf(kv);
     try {
         // The staged row's id is drawn and written under one write lock, and the row replaces its earlier one
         // whole or not at all.
         kyx::db::Transaction tx(m_session, QStringLiteral("Direct import staging"));
-        // A deal the reply lists again replaces the row this request staged for it; a row of the control that
-        // another workstation or an earlier request staged is theirs, and stays.
-        for (qsizetype i = 0; i < StagedControls.size(); ++i)
-            if (!control.isEmpty() && StagedControls.at(i) == control &&
-                m_staging.Locate(QStringLiteral("Id;Control"), QVariantList{StagedIds.at(i), control}))
-                m_staging.Delete();
+        DropStagedByThisRequest(control);
         m_staging.Append();
         SetStagedColumns(kv, n);
         DUQImportBeforePost(m_staging);

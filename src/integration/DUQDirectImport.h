@@ -57,6 +57,7 @@ private:
     void SetColumn(kyx::db::Dataset& row, const QString& column, const QString& value);
     void SetQelColumn(kyx::db::Dataset& row, const QString& column, const QString& value);
     bool StageLine(const QString& line, int n, int total);
+    void DropStagedByThisRequest(const QString& control);
     void SetStagedColumns(const kyx::import::TPairs& kv, int n);
 
     kyx::db::Table& m_staging;

@@ -41,6 +41,18 @@ QStringList SplitControls(const QString& controls)
     return out;
 }
 
+// Opens the table for a run and, when the run opened it, closes it at the run's end.
+auto OpenForTheRun(kyx::db::Table& table)
+{
+    const bool wasOpen = table.Active();
+    if (!wasOpen)
+        table.Open();
+    return qScopeGuard([&table, wasOpen] {
+        if (!wasOpen && table.Active())
+            table.Close();
+    });
+}
+
 } // namespace
 
 bool TdmdImport::ControlIn(const QString& table, const QString& control)
@@ -219,17 +231,8 @@ QStringList TdmdImport::ImportXMLRecords(const QString& Controls)
             FlushStaged(stored);
     });
     // Both tables stay open for the run: a table learns at its first rows which columns are read.
-    const bool stagingOpen = tblRegtImport->Active(), regtOpen = tblRegt->Active();
-    if (!stagingOpen)
-        tblRegtImport->Open();
-    if (!regtOpen)
-        tblRegt->Open();
-    const auto close = qScopeGuard([&] {
-        if (!regtOpen)
-            tblRegt->Close();
-        if (!stagingOpen && tblRegtImport->Active())
-            tblRegtImport->Close();
-    });
+    const auto stagingOpen = OpenForTheRun(*tblRegtImport);
+    const auto regtOpen = OpenForTheRun(*tblRegt);
     TOverwriteAnswers answers;
     // Rows stored one after another share a transaction for a short while; a question commits first, so no lock
     // is held while the clerk reads.

@@ -5,7 +5,7 @@
 #include "JourneyDeal.h"
 #include "admin/calendar/PimAlarm.h"
 #include "framework/CPrevn32.h"
-#include "support/PgTestCluster.h"
+#include "PrivateServerFixture.h"
 #include "support/ServerTestDatabase.h"
 
 #include <QDirIterator>
@@ -206,21 +206,7 @@ bool UnreadOnServer(int serverPort, const QList<int>& clientPorts)
 }
 
 // Each test's own server, started afresh.
-class ServerIdle : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        QString why;
-        if (!cluster.Start(&why)) {
-            if (cluster.Missing() && !kyxtest::PgTestCluster::Required())
-                GTEST_SKIP() << "no private PostgreSQL server: " << why.toStdString();
-            FAIL() << "the private PostgreSQL server did not start: " << why.toStdString();
-        }
-    }
-
-    kyxtest::PgTestCluster cluster;
-};
+using ServerIdle = journey::PrivateServerJourney;
 
 TEST_F(ServerIdle, TheRegistrationListKeepsTakingClicksWhileTheServerStandsStillAndTheClerkIsToldOnceEachWay)
 {

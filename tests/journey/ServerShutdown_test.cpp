@@ -2,7 +2,7 @@
 // process of it stopped, as on a hung server host): the window takes no event while it waits, so only the signal
 // itself can reach that wait; the program ends within seconds, not after the server's limits (half a minute).
 #include "JourneyDeal.h"
-#include "support/PgTestCluster.h"
+#include "PrivateServerFixture.h"
 #include "support/ServerTestDatabase.h"
 
 #include <QAction>
@@ -20,17 +20,15 @@ using namespace journey;
 
 // The program's sessions on a private server of the test's own for the test's length; then the engine the test
 // run chose is put back.
-class ServerShutdown : public ::testing::Test
+class ServerShutdown : public PrivateServerJourney
 {
 protected:
     void SetUp() override
     {
+        PrivateServerJourney::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         QString why;
-        if (!cluster.Start(&why)) {
-            if (cluster.Missing() && !kyxtest::PgTestCluster::Required())
-                GTEST_SKIP() << "no private PostgreSQL server: " << why.toStdString();
-            FAIL() << "the private PostgreSQL server did not start: " << why.toStdString();
-        }
         kyxtest::TestEngine server;
         server.Name = QStringLiteral("pg");
         server.Conninfo = cluster.Conninfo();
@@ -44,8 +42,6 @@ protected:
         if (kyxtest::SelectedTestEngine(chosen, &why))
             kyxtest::InstallTestEngine(chosen, &why);
     }
-
-    kyxtest::PgTestCluster cluster;
 };
 
 TEST_F(ServerShutdown, ASystemShutdownWhileTheWindowWaitsOnAStoppedServerEndsWithinSeconds)
