@@ -494,7 +494,9 @@ TEST(Options, ASystemShutdownPutsBackAHalfTypedPostingTemplateRowAndEnds)
              Key(date, Qt::Key_Down);
              Key(QApplication::focusWidget(), Qt::Key_Return);
          },
-         "AIPostTmpltHdr", "SELECT COUNT(*) AS n FROM AIPostTmpltHdr WHERE AcctgDate IS NOT NULL AND AcctgDate <> ''"},
+         // The date's choice is a number column on the server, where '' is no number.
+         "AIPostTmpltHdr",
+         "SELECT COUNT(*) AS n FROM AIPostTmpltHdr WHERE COALESCE(CAST(AcctgDate AS VARCHAR(20)), '') <> ''"},
     };
     for (const Road& road : roads) {
         Workstation ws;
