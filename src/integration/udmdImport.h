@@ -27,6 +27,7 @@
 #include "platform/db/Transaction.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -208,6 +209,17 @@ protected:
     void GetSelectionList(QList<TBufferLine>& Buffer) override;
 
 private:
+    // Opens the table for a run and, when the run opened it, closes it at the run's end.
+    static auto OpenForTheRun(kyx::db::Table& table)
+    {
+        const bool wasOpen = table.Active();
+        if (!wasOpen)
+            table.Open();
+        return qScopeGuard([&table, wasOpen] {
+            if (!wasOpen && table.Active())
+                table.Close();
+        });
+    }
     enum class Road { Buffer, XML, Direct };
     bool LocateForImport(const QString& control, bool& found);
     void NoteValue(const QString& control, const TImportNote& note);

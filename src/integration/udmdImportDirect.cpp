@@ -138,9 +138,8 @@ bool TdmdImport::CopyDirectRow(const QString& control)
     if (Unstored(control))
         return false;
     // The registration was kept as it is (the clerk's No, or it can no longer be replaced): the row this run
-    // staged for the deal leaves the staging table, as the clerk was asked or told.
-    if (!tblRegtImport->Active())
-        tblRegtImport->Open();
+    // staged for the deal leaves the staging table, as the clerk was asked or told. The table is still open: the
+    // copy closes only what it opened itself.
     if (id >= 0 && LocateStaged(control, id))
         tblRegtImport->Delete();
     return false;

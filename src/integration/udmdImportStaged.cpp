@@ -158,17 +158,8 @@ bool TdmdImport::SaveStagedRow(const QString& Control, int stagedId)
 {
     RefreshSettings();
     m_road = Settings().DUQImportType == QLatin1String("D") ? Road::Direct : Road::XML;
-    const bool stagingOpen = tblRegtImport->Active(), regtOpen = tblRegt->Active();
-    if (!stagingOpen)
-        tblRegtImport->Open();
-    if (!regtOpen)
-        tblRegt->Open();
-    auto restore = qScopeGuard([&] {
-        if (!regtOpen)
-            tblRegt->Close();
-        if (!stagingOpen)
-            tblRegtImport->Close();
-    });
+    const auto stagingOpen = OpenForTheRun(*tblRegtImport);
+    const auto regtOpen = OpenForTheRun(*tblRegt);
     if (!LocateStaged(Control, stagedId))
         return true;
     bool found = false;

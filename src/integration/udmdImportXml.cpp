@@ -41,18 +41,6 @@ QStringList SplitControls(const QString& controls)
     return out;
 }
 
-// Opens the table for a run and, when the run opened it, closes it at the run's end.
-auto OpenForTheRun(kyx::db::Table& table)
-{
-    const bool wasOpen = table.Active();
-    if (!wasOpen)
-        table.Open();
-    return qScopeGuard([&table, wasOpen] {
-        if (!wasOpen && table.Active())
-            table.Close();
-    });
-}
-
 } // namespace
 
 bool TdmdImport::ControlIn(const QString& table, const QString& control)
