@@ -86,11 +86,7 @@ TCustomKYXApplication* TfrmParent::App() const
 TDailyPassTimer::THooks TfrmParent::DailyPassHooks(ISessionAdmin* session)
 {
     return TDailyPassTimer::THooks{[] { return kyx::ExchangeOpen(); },
-                                   [] { return kyx::vantrel().VantrelMessagePending(); },
-                                   [this](bool pending) {
-                                       if (App() != nullptr)
-                                           App()->KyxMessage().SetMessagePending(pending);
-                                   },
+                                   [this] { PollHostMessages(); },
                                    [] { return QDateTime::currentDateTime(); },
                                    [this] { return App() != nullptr ? App()->GetDPT() : QDateTime(); },
                                    [session] { return session; },
@@ -169,6 +165,20 @@ void TfrmParent::WireTimers()
     QObject::connect(&m_cycleTimer, &QTimer::timeout, this, [this] {
         if (m_tray != nullptr)
             m_tray->setIcon(TrayIcon(m_cycleIcon = (m_cycleIcon + 1) % kTrayIcons));
+    });
+}
+
+// The message bar learns from the host whether a message waits, without the window waiting for the answer: a
+// host slow to answer holds no click or key of the clerk's. A question still out is not asked again.
+void TfrmParent::PollHostMessages()
+{
+    if (m_messagePoll.isValid() && !m_messagePoll.isFinished())
+        return;
+    m_messagePoll = kyx::vantrel().AskMessagePending();
+    // Not taken once the window is gone.
+    m_messagePoll.then(this, [this](bool pending) {
+        if (App() != nullptr)
+            App()->KyxMessage().SetMessagePending(pending);
     });
 }
 

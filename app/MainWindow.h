@@ -5,6 +5,7 @@
 #include "framework/gui/DailyPassTimer.h"
 #include "framework/gui/uCustomParentForm.h"
 
+#include <QFuture>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -91,6 +92,7 @@ private:
     // The program's application object, which the program start hands the window (nullptr: none).
     TCustomKYXApplication* App() const;
     TDailyPassTimer::THooks DailyPassHooks(ISessionAdmin* session);
+    void PollHostMessages();
     void BuildTitleBand();
     void AddMenuActions();
     void WireTimers();
@@ -110,6 +112,7 @@ private:
     QLabel* m_band;
     TMessageBarPanel* m_msgBar;
     QTimer m_dailyTimer;
+    QFuture<bool> m_messagePoll; // the host's answer whether a message waits, while it is out
     TDailyPassTimer m_dailyPass;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;

@@ -92,6 +92,19 @@ public:
         ASSERT_EQ(reply.field(QStringLiteral("Result")), QStringLiteral("0"));
     }
 
+    // Leaves a host message for the company, as the state's staff would.
+    void addMessage(const QString& company, const QString& text)
+    {
+        kyx::HostConnection control(config());
+        ASSERT_EQ(control.connect(1000), kyx::HostConnection::Status::Ok);
+        kyx::HostMessage request(QStringLiteral("ADDMSG"));
+        request.setField(QStringLiteral("Company"), company);
+        request.setField(QStringLiteral("Text"), text);
+        kyx::HostMessage reply;
+        ASSERT_EQ(control.exchange(request, reply, 2000), kyx::HostConnection::Status::Ok);
+        ASSERT_EQ(reply.field(QStringLiteral("Result")), QStringLiteral("0"));
+    }
+
     // A loopback port on which nothing listens.
     // The port the simulator's web services announced in the file given with --web-port-file (waits up to 5 s).
     static QString waitForPortFile(const QString& path)

@@ -156,6 +156,27 @@ TEST_F(VantrelCallsTest, MessagesOfTheFollowedCompanyAreShownAndThenRead)
     EXPECT_TRUE(library.VantrelMessagePending());
 }
 
+TEST_F(VantrelCallsTest, TheMessageQuestionAskedWithoutWaitingAnswersLater)
+{
+    control(QStringLiteral("ADDMSG"), {{"Company", Demo}, {"Text", QStringLiteral("OFFICE CLOSED FRIDAY")}});
+    library.VantrelEnableMessage(Demo);
+    QFuture<bool> pending = library.AskMessagePending();
+    pending.waitForFinished();
+    ASSERT_EQ(pending.resultCount(), 1);
+    EXPECT_TRUE(pending.result());
+    library.VantrelEnableMessage(QStringLiteral("DEMO02"));
+    pending = library.AskMessagePending();
+    pending.waitForFinished();
+    EXPECT_FALSE(pending.result());
+    // A host that cannot be reached says no message, and leaves the error of the clerk's last call alone.
+    Vantrel offline;
+    pending = offline.AskMessagePending();
+    pending.waitForFinished();
+    ASSERT_EQ(pending.resultCount(), 1);
+    EXPECT_FALSE(pending.result());
+    EXPECT_TRUE(offline.lastError().isEmpty()) << offline.lastError().toStdString();
+}
+
 TEST_F(VantrelCallsTest, TheCommunicationsLogNamesEveryCallButNoValueSent)
 {
     logOn();

@@ -30,8 +30,8 @@ TDailyPassTimer::TStep TDailyPassTimer::Turn()
     // The host library is busy with an exchange: neither the message poll nor the pass may start now.
     if (m_hooks.exchangeOpen && m_hooks.exchangeOpen())
         return TStep::SkippedExchange;
-    if (m_hooks.messagePending && m_hooks.setMessagePending)
-        m_hooks.setMessagePending(m_hooks.messagePending());
+    if (m_hooks.pollMessages)
+        m_hooks.pollMessages();
     ISessionAdmin* admin = m_hooks.admin ? m_hooks.admin() : nullptr;
     if (admin == nullptr)
         return TStep::Polled;

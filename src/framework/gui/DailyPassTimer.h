@@ -34,8 +34,9 @@ public:
     struct THooks
     {
         std::function<bool()> exchangeOpen;
-        std::function<bool()> messagePending;
-        std::function<void(bool)> setMessagePending;
+        // Asks the host whether a message waits for the company; the answer reaches the message bar by itself,
+        // later: the tick does not wait for it.
+        std::function<void()> pollMessages;
         std::function<QDateTime()> now;
         std::function<QDateTime()> nextDailyTime;
         std::function<ISessionAdmin*()> admin;

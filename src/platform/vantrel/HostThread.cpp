@@ -69,6 +69,14 @@ void HostThread::exchange(const TExchangeInfo& info, std::function<void()> work)
         std::rethrow_exception(error);
 }
 
+void HostThread::post(std::function<void()> work)
+{
+    enqueue([work = std::move(work)] {
+        std::exception_ptr dropped;
+        runCatching(work, dropped);
+    });
+}
+
 void HostThread::quick(std::function<void()> work)
 {
     std::exception_ptr error;

@@ -26,6 +26,9 @@ public:
     // Runs work on the host thread; returns once it finished, having waited through the exchange waiter. An
     // exception of the work is raised again here.
     void exchange(const TExchangeInfo& info, std::function<void()> work);
+    // Queues work on the host thread and returns at once: nobody waits for it, nor is input held meanwhile. The
+    // work hands its result over itself (a promise); an exception it lets go is dropped.
+    void post(std::function<void()> work);
     // Runs short work (no waiting on a peer) on the host thread and blocks until it finished; also usable
     // after the application object is gone.
     void quick(std::function<void()> work);

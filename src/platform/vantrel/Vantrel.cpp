@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPromise>
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace kyx
@@ -449,12 +451,37 @@ bool Vantrel::VantrelGetInventoryToFile(const QString& location, const QString& 
 bool Vantrel::VantrelMessagePending()
 {
     HostMessage request(QStringLiteral("MESSAGES"));
-    request.setField(QStringLiteral("Company"), m_messageCompany.isEmpty() ? m_companyCode : m_messageCompany);
+    request.setField(QStringLiteral("Company"), messageCompany());
     HostMessage reply;
     if (!ask(request, reply, config().pollTimeoutMs, QStringLiteral("Asking the state host for messages")) ||
         replyResult(reply, false) != vtSuccess)
         return false;
     return reply.field(QStringLiteral("Pending")) == QLatin1String("1");
+}
+
+QFuture<bool> Vantrel::AskMessagePending()
+{
+    HostMessage request(QStringLiteral("MESSAGES"));
+    request.setField(QStringLiteral("Company"), messageCompany());
+    const VantrelConfig settings = config();
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    QFuture<bool> answer = promise->future();
+    m_thread.post([promise, request, settings] {
+        HostConnection connection(settings);
+        HostMessage reply;
+        HostConnection::Status status =
+            connection.connect(std::min(settings.connectTimeoutMs, settings.pollTimeoutMs));
+        if (status == HostConnection::Status::Ok)
+            status = connection.exchange(request, reply, settings.pollTimeoutMs);
+        bool read = false;
+        const int result = reply.field(QStringLiteral("Result")).toInt(&read);
+        const bool pending = status == HostConnection::Status::Ok && read && result == vtSuccess &&
+                             reply.field(QStringLiteral("Pending")) == QLatin1String("1");
+        promise->addResult(pending);
+        promise->finish();
+    });
+    return answer;
 }
 
 QString Vantrel::proofFor(const QString& cmf, const QString& userId) const

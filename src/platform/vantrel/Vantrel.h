@@ -55,6 +55,7 @@
 #include "platform/vantrel/HostThread.h"
 #include "platform/vantrel/VantrelTypes.h"
 
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -156,6 +157,10 @@ public:
 
     // True while the host holds a message for the current company.
     bool VantrelMessagePending();
+    // Asks the same without anyone waiting: the question goes to the library's thread and the answer comes as
+    // the future's result (false also when the host could not be asked). The clerk's input is never held for
+    // it, and the library's last error is left alone: nobody asked for this but the window's timer.
+    QFuture<bool> AskMessagePending();
     // Names the company whose host messages the library follows from now on, and tells the host.
     void VantrelEnableMessage(const QString& companyCode);
     // Downloads a file the host keeps for the company to localPath; 200 when written, the host's status when it
@@ -214,6 +219,9 @@ public:
 
     // The company the library names to the host (the last one opened or given to VantrelInitTerminal2).
     const QString& companyCode() const { return m_companyCode; }
+    // The company whose host messages the library asks for: the one named to VantrelEnableMessage, else the
+    // company above.
+    QString messageCompany() const { return m_messageCompany.isEmpty() ? m_companyCode : m_messageCompany; }
     // Description of the last failure, for the clerk and the error log.
     const QString& lastError() const { return m_lastError; }
 

@@ -143,7 +143,7 @@ void Vantrel::VantrelConfiguration()
 
 void Vantrel::VantrelViewMsg()
 {
-    const QString company = m_messageCompany.isEmpty() ? m_companyCode : m_messageCompany;
+    const QString company = messageCompany();
     HostMessage request(QStringLiteral("MESSAGES"));
     request.setField(QStringLiteral("Company"), company);
     request.setField(QStringLiteral("Read"), QStringLiteral("1"));

@@ -43,7 +43,7 @@ struct Rig
     int defaultCalls = 0;
     QStringList log;
     TDailyPassTimer timer{TDailyPassTimer::THooks{
-        [this] { return exchange; }, [this] { return pending; }, [this](bool p) { shownPending = p; },
+        [this] { return exchange; }, [this] { shownPending = pending; },
         [this] { return now; }, [this] { return next; }, [this] { return static_cast<ISessionAdmin*>(&admin); },
         [this] { ++defaultCalls; }, [this](const QString& t) { log.append(t); }, [this] { return serverGivenUp; }}};
 };
