@@ -14,6 +14,7 @@
 #include "platform/db/Engine.h"
 #include "platform/db/ServerWatch.h"
 #include "platform/db/Session.h"
+#include "platform/text/Clock.h"
 #include "platform/wait/ExchangeWaiter.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/vantrel/Vantrel.h"
@@ -87,7 +88,7 @@ TDailyPassTimer::THooks TfrmParent::DailyPassHooks(ISessionAdmin* session)
 {
     return TDailyPassTimer::THooks{[] { return kyx::ExchangeOpen(); },
                                    [this] { PollHostMessages(); },
-                                   [] { return QDateTime::currentDateTime(); },
+                                   [] { return kyx::Now(); }, // the program's clock, as the start reads it
                                    [this] { return App() != nullptr ? App()->GetDPT() : QDateTime(); },
                                    [session] { return session; },
                                    [this] { DefaultCall(); },

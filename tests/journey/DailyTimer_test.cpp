@@ -1,7 +1,8 @@
-// The main window asks the state host now and then whether a message waits for the company. A host slow to say
-// so must cost the clerk nothing: every click and key the window gets meanwhile is taken, and the answer still
-// reaches the message bar.
-#include "JourneyDriver.h"
+// The main window's daily timer. At each turn it asks the state host whether a message waits for the company: a
+// host slow to say so must cost the clerk nothing, every click and key the window gets meanwhile is taken, and the
+// answer still reaches the message bar. And it starts the daily pass only once the program's clock has reached the
+// daily time, as the start does.
+#include "JourneyDeal.h"
 #include "framework/cCustomKyxAppl.h"
 
 #include <QKeyEvent>
@@ -77,10 +78,7 @@ TEST(MessagePoll, EveryClickAndKeyIsTakenWhileTheHostIsSlowToSayThatAMessageWait
         ws.Host().fault(QStringLiteral("late"), 1, QStringLiteral("MESSAGES"), 400);
 
         InputCounter counter(main.statusBar());
-        // The next turn of the window's timer asks the host; it is the only turn, for a turn may also find the
-        // daily pass due, whose own exchanges are not what this test watches.
-        QObject::connect(&main.DailyTimer(), &QTimer::timeout, &counter, [&main] { main.DailyTimer().stop(); });
-        main.DailyTimer().start(0);
+        main.DailyTimer().start(0); // the next turn of the window's timer asks the host
         QElapsedTimer clock;
         clock.start();
         // The clerk goes on clicking and typing until the bar says a message waits, and a little after.
@@ -99,6 +97,31 @@ TEST(MessagePoll, EveryClickAndKeyIsTakenWhileTheHostIsSlowToSayThatAMessageWait
     EXPECT_GE(sent, 20) << "the host answered before the clerk could click much: the test proves nothing";
     EXPECT_EQ(clicks, sent) << "clicks were lost while the host was asked";
     EXPECT_EQ(keys, sent) << "keys were lost while the host was asked";
+}
+
+// The journeys' clock stands on a business day before the machine's; the daily time is the night after it.
+TEST(DailyTimer, ATurnBeforeTheDailyTimeOfTheProgramsClockLeavesTheClerksWindowsOpen)
+{
+    Workstation ws;
+    bool listShown = false, listStillShown = false;
+    QDateTime now, dailyTime;
+    ws.Run([&](TfrmParent& main) {
+        now = kyx::Now();
+        dailyTime = main.KyxCore().Application()->GetDPT();
+        OpenFromNavigation(main, QStringLiteral("Registration List"));
+        listShown = WaitFind(QStringLiteral("frmRegtList"), 15000) != nullptr;
+        ASSERT_TRUE(listShown) << "the registration list did not open";
+        ws.Modals().ClearShown();
+        ASSERT_TRUE(kyxtest::Tick(main.DailyTimer()));
+        RestThenQuiet(500);
+        const QWidget* list = Find<QWidget>(QStringLiteral("frmRegtList"));
+        listStillShown = list != nullptr && list->isVisible();
+    });
+    ASSERT_TRUE(listShown);
+    ASSERT_LT(now, dailyTime) << "the daily time has come on the program's clock: the test proves nothing";
+    EXPECT_TRUE(listStillShown) << "the turn closed the clerk's windows for a daily pass not yet due";
+    EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("Daily Processing")), 0)
+        << ws.Modals().Shown().join(u'\n').toStdString();
 }
 
 } // namespace
