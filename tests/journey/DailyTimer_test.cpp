@@ -6,7 +6,6 @@
 #include "framework/cCustomKyxAppl.h"
 
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QStatusBar>
 
 namespace
@@ -37,12 +36,7 @@ public:
     void Stop() { m_timer.stop(); }
     void Send()
     {
-        const QPointF at = QRectF(m_target->rect()).center();
-        const QPointF global = m_target->mapToGlobal(at);
-        QCoreApplication::postEvent(m_target, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
-                                                              Qt::LeftButton, Qt::NoModifier));
-        QCoreApplication::postEvent(m_target, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
-                                                              Qt::NoButton, Qt::NoModifier));
+        PostClick(m_target);
         QCoreApplication::postEvent(m_target, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
         ++sent;
     }

@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QRadioButton>
@@ -130,6 +131,17 @@ template <class T = QWidget> T* WaitFind(const QString& name, int ms = 10000)
     T* found = nullptr;
     WaitFor([&] { return (found = Find<T>(name)) != nullptr && found->isVisible(); }, ms);
     return found;
+}
+
+// Posts a click in the middle of the widget, as the clerk's mouse would send it: taken when the window next turns.
+inline void PostClick(QWidget* target)
+{
+    const QPointF at = QRectF(target->rect()).center();
+    const QPointF global = target->mapToGlobal(at);
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
 }
 
 inline QString Plain(QString caption)

@@ -9,7 +9,6 @@
 #include "support/ServerTestDatabase.h"
 
 #include <QDirIterator>
-#include <QMouseEvent>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -130,12 +129,7 @@ protected:
 private:
     void PostClick()
     {
-        const QPointF at = QRectF(m_clicked->rect()).center();
-        const QPointF global = m_clicked->mapToGlobal(at);
-        QCoreApplication::postEvent(m_clicked, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
-                                                               Qt::LeftButton, Qt::NoModifier));
-        QCoreApplication::postEvent(m_clicked, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
-                                                               Qt::NoButton, Qt::NoModifier));
+        journey::PostClick(m_clicked);
         m_clickPending = true;
         m_sinceClick.restart();
     }
