@@ -76,33 +76,33 @@ public:
         return c;
     }
 
+    // Sends the host one of the simulator's own requests (a fault, a message left) and asserts that it was taken.
+    void control(const QString& kind, const QList<std::pair<QString, QString>>& fields)
+    {
+        kyx::HostConnection connection(config());
+        ASSERT_EQ(connection.connect(1000), kyx::HostConnection::Status::Ok);
+        kyx::HostMessage request(kind), reply;
+        for (const auto& [name, value] : fields)
+            request.setField(name, value);
+        ASSERT_EQ(connection.exchange(request, reply, 2000), kyx::HostConnection::Status::Ok);
+        ASSERT_EQ(reply.field(QStringLiteral("Result")), QStringLiteral("0"));
+    }
+
     // Tells the host to misbehave for the next `count` requests of kind `on`.
     void fault(const QString& mode, int count = 1, const QString& on = QStringLiteral("SENDRCV"), int delayMs = 0)
     {
-        kyx::HostConnection control(config());
-        ASSERT_EQ(control.connect(1000), kyx::HostConnection::Status::Ok);
-        kyx::HostMessage request(QStringLiteral("FAULT"));
-        request.setField(QStringLiteral("Mode"), mode);
-        request.setField(QStringLiteral("Count"), QString::number(count));
-        request.setField(QStringLiteral("On"), on);
+        QList<std::pair<QString, QString>> fields = {{QStringLiteral("Mode"), mode},
+                                                     {QStringLiteral("Count"), QString::number(count)},
+                                                     {QStringLiteral("On"), on}};
         if (delayMs > 0)
-            request.setField(QStringLiteral("DelayMs"), QString::number(delayMs));
-        kyx::HostMessage reply;
-        ASSERT_EQ(control.exchange(request, reply, 2000), kyx::HostConnection::Status::Ok);
-        ASSERT_EQ(reply.field(QStringLiteral("Result")), QStringLiteral("0"));
+            fields.append({QStringLiteral("DelayMs"), QString::number(delayMs)});
+        control(QStringLiteral("FAULT"), fields);
     }
 
     // Leaves a host message for the company, as the state's staff would.
     void addMessage(const QString& company, const QString& text)
     {
-        kyx::HostConnection control(config());
-        ASSERT_EQ(control.connect(1000), kyx::HostConnection::Status::Ok);
-        kyx::HostMessage request(QStringLiteral("ADDMSG"));
-        request.setField(QStringLiteral("Company"), company);
-        request.setField(QStringLiteral("Text"), text);
-        kyx::HostMessage reply;
-        ASSERT_EQ(control.exchange(request, reply, 2000), kyx::HostConnection::Status::Ok);
-        ASSERT_EQ(reply.field(QStringLiteral("Result")), QStringLiteral("0"));
+        control(QStringLiteral("ADDMSG"), {{QStringLiteral("Company"), company}, {QStringLiteral("Text"), text}});
     }
 
     // A loopback port on which nothing listens.

@@ -25,16 +25,6 @@ protected:
         ASSERT_TRUE(library.VantrelPreAuthenticate(Demo, Clerk, Password, VersionVantrelCalls, {}))
             << library.lastError().toStdString();
     }
-    void control(const QString& kind, std::initializer_list<std::pair<const char*, QString>> fields)
-    {
-        HostConnection connection(host.config());
-        ASSERT_EQ(connection.connect(1000), HostConnection::Status::Ok);
-        HostMessage request(kind), reply;
-        for (const auto& [name, value] : fields)
-            request.setField(QLatin1String(name), value);
-        ASSERT_EQ(connection.exchange(request, reply, 2000), HostConnection::Status::Ok);
-    }
-
     HostSimProcess host;
     Vantrel library;
 };
@@ -140,8 +130,8 @@ TEST_F(VantrelCallsTest, RemoteFileIsDownloadedOnlyWhenTheHostHasIt)
 
 TEST_F(VantrelCallsTest, MessagesOfTheFollowedCompanyAreShownAndThenRead)
 {
-    control(QStringLiteral("ADDMSG"), {{"Company", Demo}, {"Text", QStringLiteral("OFFICE CLOSED FRIDAY")}});
-    control(QStringLiteral("ADDMSG"), {{"Company", QStringLiteral("DEMO02")}, {"Text", QStringLiteral("NOT YOURS")}});
+    host.addMessage(Demo, QStringLiteral("OFFICE CLOSED FRIDAY"));
+    host.addMessage(QStringLiteral("DEMO02"), QStringLiteral("NOT YOURS"));
     QStringList shown;
     library.setTextWindow([&](const QString& caption, const QString& text) { shown << caption + QLatin1Char(':') + text; });
     library.VantrelEnableMessage(Demo);
@@ -158,7 +148,7 @@ TEST_F(VantrelCallsTest, MessagesOfTheFollowedCompanyAreShownAndThenRead)
 
 TEST_F(VantrelCallsTest, TheMessageQuestionAskedWithoutWaitingAnswersLater)
 {
-    control(QStringLiteral("ADDMSG"), {{"Company", Demo}, {"Text", QStringLiteral("OFFICE CLOSED FRIDAY")}});
+    host.addMessage(Demo, QStringLiteral("OFFICE CLOSED FRIDAY"));
     library.VantrelEnableMessage(Demo);
     QFuture<bool> pending = library.AskMessagePending();
     pending.waitForFinished();

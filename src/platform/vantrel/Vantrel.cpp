@@ -40,6 +40,26 @@ TVantrelReturn failureOf(HostConnection::Status status)
     return vtFailure;
 }
 
+// One request on a connection of its own, answered within the limit: the light questions that need no session.
+// The connection's error goes to `error` when it failed.
+HostConnection::Status askOnce(const VantrelConfig& settings, const HostMessage& request, HostMessage& reply,
+                               int timeoutMs, QString& error)
+{
+    HostConnection connection(settings);
+    HostConnection::Status status = connection.connect(std::min(settings.connectTimeoutMs, timeoutMs));
+    if (status == HostConnection::Status::Ok)
+        status = connection.exchange(request, reply, timeoutMs);
+    if (status != HostConnection::Status::Ok)
+        error = connection.lastError();
+    return status;
+}
+
+// Whether the answer to a MESSAGES request says that a message waits.
+bool messageWaits(const HostMessage& reply)
+{
+    return reply.field(QStringLiteral("Pending")) == QLatin1String("1");
+}
+
 } // namespace
 
 const char* vantrelReturnName(TVantrelReturn value)
@@ -262,14 +282,8 @@ bool Vantrel::ask(const HostMessage& request, HostMessage& reply, int timeoutMs,
     const VantrelConfig settings = config();
     HostConnection::Status status = HostConnection::Status::NotConfigured;
     QString error;
-    const bool ran = runExchange({what, true}, [&] {
-        HostConnection connection(settings);
-        status = connection.connect(std::min(settings.connectTimeoutMs, timeoutMs));
-        if (status == HostConnection::Status::Ok)
-            status = connection.exchange(request, reply, timeoutMs);
-        if (status != HostConnection::Status::Ok)
-            error = connection.lastError();
-    });
+    const bool ran =
+        runExchange({what, true}, [&] { status = askOnce(settings, request, reply, timeoutMs, error); });
     if (!ran)
         return false;
     if (status == HostConnection::Status::Ok)
@@ -448,36 +462,38 @@ bool Vantrel::VantrelGetInventoryToFile(const QString& location, const QString& 
     return true;
 }
 
-bool Vantrel::VantrelMessagePending()
+HostMessage Vantrel::messagesRequest() const
 {
     HostMessage request(QStringLiteral("MESSAGES"));
     request.setField(QStringLiteral("Company"), messageCompany());
+    return request;
+}
+
+bool Vantrel::VantrelMessagePending()
+{
+    const HostMessage request = messagesRequest();
     HostMessage reply;
     if (!ask(request, reply, config().pollTimeoutMs, QStringLiteral("Asking the state host for messages")) ||
         replyResult(reply, false) != vtSuccess)
         return false;
-    return reply.field(QStringLiteral("Pending")) == QLatin1String("1");
+    return messageWaits(reply);
 }
 
 QFuture<bool> Vantrel::AskMessagePending()
 {
-    HostMessage request(QStringLiteral("MESSAGES"));
-    request.setField(QStringLiteral("Company"), messageCompany());
+    const HostMessage request = messagesRequest();
     const VantrelConfig settings = config();
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     QFuture<bool> answer = promise->future();
     m_thread.post([promise, request, settings] {
-        HostConnection connection(settings);
         HostMessage reply;
-        HostConnection::Status status =
-            connection.connect(std::min(settings.connectTimeoutMs, settings.pollTimeoutMs));
-        if (status == HostConnection::Status::Ok)
-            status = connection.exchange(request, reply, settings.pollTimeoutMs);
+        QString error; // not kept: see the declaration
+        const HostConnection::Status status = askOnce(settings, request, reply, settings.pollTimeoutMs, error);
         bool read = false;
         const int result = reply.field(QStringLiteral("Result")).toInt(&read);
-        const bool pending = status == HostConnection::Status::Ok && read && result == vtSuccess &&
-                             reply.field(QStringLiteral("Pending")) == QLatin1String("1");
+        const bool pending =
+            status == HostConnection::Status::Ok && read && result == vtSuccess && messageWaits(reply);
         promise->addResult(pending);
         promise->finish();
     });

@@ -239,6 +239,8 @@ private:
     TVantrelReturn open(TSessionMode mode, const QString& userId, const QString& productVersion);
     // One request/reply on the session's connection (opening it when needed); a failure ends the session.
     bool askSession(const HostMessage& request, HostMessage& reply, TVantrelReturn& failure, const QString& what);
+    // The question whether a message waits for the company the library follows.
+    HostMessage messagesRequest() const;
     // One request/reply on a connection of its own: queries never disturb an open session.
     bool ask(const HostMessage& request, HostMessage& reply, int timeoutMs, const QString& what);
     // Runs socket work on the library's thread and waits for it; false (lastError set) when another exchange

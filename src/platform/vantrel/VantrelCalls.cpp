@@ -143,9 +143,8 @@ void Vantrel::VantrelConfiguration()
 
 void Vantrel::VantrelViewMsg()
 {
-    const QString company = messageCompany();
-    HostMessage request(QStringLiteral("MESSAGES"));
-    request.setField(QStringLiteral("Company"), company);
+    HostMessage request = messagesRequest();
+    const QString company = request.field(QStringLiteral("Company"));
     request.setField(QStringLiteral("Read"), QStringLiteral("1"));
     HostMessage reply;
     const bool ok = ask(request, reply, config().replyTimeoutMs, QStringLiteral("Reading the state host's messages")) &&
