@@ -73,16 +73,12 @@ TEST(MessagePoll, EveryClickAndKeyIsTakenWhileTheHostIsSlowToSayThatAMessageWait
 
         InputCounter counter(main.statusBar());
         main.DailyTimer().start(0); // the next turn of the window's timer asks the host
-        QElapsedTimer clock;
-        clock.start();
         // The clerk goes on clicking and typing until the bar says a message waits, and a little after.
-        while (clock.elapsed() < 20000 && !app->KyxMessage().GetMessagePending())
-            QTest::qWait(20);
-        pendingShown = app->KyxMessage().GetMessagePending();
+        pendingShown = WaitFor([app] { return app->KyxMessage().GetMessagePending(); }, 20000);
         QTest::qWait(200);
         counter.Stop();
-        // What was sent last is taken once the window turns again.
-        QTest::qWait(200);
+        // What was sent last is taken once the window turns again (a click or key thrown away never is).
+        WaitFor([&counter] { return counter.clicks == counter.sent && counter.keys == counter.sent; }, 5000);
         sent = counter.sent;
         clicks = counter.clicks;
         keys = counter.keys;
