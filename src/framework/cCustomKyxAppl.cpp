@@ -8,6 +8,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/db/FieldValue.h"
 #include "platform/db/Session.h"
+#include "platform/db/WorkstationLocks.h"
 #include "platform/ui/DialogService.h"
 
 #include <QDebug>

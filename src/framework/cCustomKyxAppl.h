@@ -27,6 +27,7 @@ namespace db
 {
 class Dataset;
 class Session;
+class ClaimSession;
 } // namespace db
 } // namespace kyx
 
@@ -185,6 +186,10 @@ public:
     // The session the object opened its data database on (its own, or the one it was handed); nullptr before the
     // start and after the databases were released.
     kyx::db::Session* DatabaseSession() const { return m_database; }
+    // Where the workstation's claims on the shared data are held (the daily pass, a day's posting, the sign-on to
+    // a company's data): a connection of its own, made at the first claim, which no closing of the data ends (see
+    // platform/db/WorkstationLocks.h). nullptr while no database session is open.
+    kyx::db::ClaimSession* Claims();
 
     // ---- current company ----
     // The current company record, created on first use (Start loads the company the workstation names).
@@ -259,6 +264,7 @@ private:
     kyx::db::Session* m_handed = nullptr;        // the session handed at construction, if any
     std::unique_ptr<kyx::db::Session> m_session; // the program's databases, when none was handed
     kyx::db::Session* m_database = nullptr;      // the session in use: m_session or the handed one
+    std::unique_ptr<kyx::db::ClaimSession> m_claims;
     std::unique_ptr<TAppLogs> m_logs;
     std::unique_ptr<TKYXMessage> m_kyxMessage;
 };

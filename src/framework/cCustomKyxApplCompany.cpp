@@ -5,6 +5,7 @@
 #include "framework/cIniFiles.h"
 #include "platform/db/Engine.h"
 #include "platform/db/Session.h"
+#include "platform/db/WorkstationLocks.h"
 
 #include <exception>
 
@@ -104,9 +105,19 @@ void TCustomKYXApplication::LoadCurrentCompany()
     }
 }
 
+kyx::db::ClaimSession* TCustomKYXApplication::Claims()
+{
+    if (m_database == nullptr)
+        return nullptr;
+    if (!m_claims)
+        m_claims = std::make_unique<kyx::db::ClaimSession>(*m_database);
+    return m_claims.get();
+}
+
 void TCustomKYXApplication::ReleaseDatabases()
 {
     m_company.reset();
+    m_claims.reset(); // the server gives every claim of the workstation up with the connection
     m_database = nullptr;
     m_session.reset();
 }

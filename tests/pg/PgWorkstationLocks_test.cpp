@@ -264,3 +264,76 @@ TEST(EmbeddedWorkstationLocks, OneWorkstationOnTheFilesIsAlwaysGrantedAndDrawsUn
     EXPECT_EQ(DrawLockName(QStringLiteral("DATA"), QStringLiteral(":DATA:\"Owner.db\"")),
               DrawLockName(QStringLiteral("data"), QStringLiteral("owner")));
 }
+
+// A claim taken on the claim session outlives the data connection's close, which a backup makes in the middle of
+// the daily pass: on the data connection itself the server let it go with the connection.
+TEST_F(PgWorkstationLocks, AClaimOnTheClaimSessionOutlivesTheClosingOfTheData)
+{
+    auto other = WorkstationWorkstationLocks(*cluster, database, root);
+    struct Case {
+        const char* where;
+        bool onClaims;
+        bool heldAfterClose;
+    };
+    for (const Case& c : {Case{"data connection", false, false}, Case{"claim session", true, true}}) {
+        SCOPED_TRACE(c.where);
+        auto data = WorkstationWorkstationLocks(*cluster, database, root);
+        ClaimSession claims(*data);
+        std::unique_ptr<WorkstationLock> pass =
+            c.onClaims ? std::make_unique<WorkstationLock>(claims, QStringLiteral("pass"))
+                       : std::make_unique<WorkstationLock>(*data, QStringLiteral("pass"));
+        ASSERT_TRUE(pass->TryAcquire());
+        WorkstationLock second(*other, QStringLiteral("pass"));
+        EXPECT_FALSE(second.TryAcquire());
+        for (const QString& name : {Session::dbCompany, Session::dbData, Session::dbTbls})
+            data->CloseDatabase(name);
+        EXPECT_TRUE(Eventually([&] { return second.TryAcquire() != c.heldAfterClose; }));
+        second.Release();
+    }
+}
+
+TEST_F(PgWorkstationLocks, SharedClaimsHoldTogetherAndKeepTheLoneClaimOutNamingEveryHolder)
+{
+    auto data = WorkstationWorkstationLocks(*cluster, database, root);
+    ClaimSession mine(*data), theirs(*here);
+    const QString name = QStringLiteral("company data acme");
+    WorkstationLock signedOn(mine, name, WorkstationLock::Mode::Shared);
+    WorkstationLock alsoSignedOn(theirs, name, WorkstationLock::Mode::Shared);
+    ASSERT_TRUE(signedOn.TryAcquire());
+    ASSERT_TRUE(alsoSignedOn.TryAcquire()) << "a shared claim is taken beside another";
+    EXPECT_TRUE(signedOn.StillHeld());
+
+    WorkstationLock restore(mine, name);
+    EXPECT_FALSE(restore.TryAcquire()) << "another workstation holds the claim shared";
+    const QString thisStation = WorkstationLock::ThisWorkstation();
+    EXPECT_EQ(restore.Holder(), thisStation);
+    EXPECT_EQ(restore.Holders(), QStringList{thisStation}) << "the connection that asks is not among the holders";
+
+    alsoSignedOn.Release();
+    EXPECT_TRUE(restore.TryAcquire()) << "the workstation's own shared claim does not keep its lone claim out";
+    EXPECT_FALSE(alsoSignedOn.TryAcquire()) << "nobody signs on while the lone claim is held";
+    EXPECT_EQ(alsoSignedOn.Holder(), thisStation);
+    restore.Release();
+    EXPECT_TRUE(alsoSignedOn.TryAcquire());
+}
+
+TEST_F(PgWorkstationLocks, AClaimWhoseConnectionTheServerEndedIsNotHeldAnyMore)
+{
+    ClaimSession claims(*here);
+    WorkstationLock pass(claims, QStringLiteral("pass"));
+    ASSERT_TRUE(pass.TryAcquire());
+    ASSERT_TRUE(pass.StillHeld());
+    auto admin = WorkstationWorkstationLocks(*cluster, database, root);
+    admin->SelectValue(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_catalog.pg_stat_activity "
+                                      "WHERE application_name LIKE 'kyx %' AND pid <> pg_backend_pid()"));
+    bool held = true;
+    EXPECT_TRUE(Eventually([&] {
+        try {
+            held = pass.StillHeld();
+        } catch (const DbError&) {
+            held = true; // the connection is being made again: ask once more
+        }
+        return !held;
+    }));
+    EXPECT_FALSE(pass.Held());
+}

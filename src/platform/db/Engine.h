@@ -107,6 +107,16 @@ public:
     // Takes the lock for this connection unless another one holds it (false then, at once).
     virtual bool TryNamedLock(const QString& name);
     virtual void ReleaseNamedLock(const QString& name);
+    // The same lock, shared: any number of connections hold it together, and while one does nobody takes it
+    // alone (TryNamedLock is refused), nor does a connection take it shared while another holds it alone.
+    virtual bool TryNamedLockShared(const QString& name);
+    virtual void ReleaseNamedLockShared(const QString& name);
+    // Does this connection hold the lock (alone, or shared) now? A connection the server lost and the engine made
+    // again holds none of the locks taken before.
+    virtual bool HoldsNamedLock(const QString& name, bool shared);
+    // Makes the engine's connection when it has none yet, without opening a database: a connection that only holds
+    // named locks. Nothing for an engine without a server.
+    virtual void ConnectForLocks() {}
     // Takes the lock until the current transaction ends, waiting at most the busy timeout (LockError after it).
     virtual void NamedLockForTransaction(const QString& name, const QString& context);
 

@@ -40,7 +40,16 @@ void LockDraw(Session& session, const QString& database, const QString& table)
     LockDrawInSchema(session, schema, table);
 }
 
+ClaimSession::ClaimSession(const Session& data) : m_session(data.Twin()) {}
+
+ClaimSession::~ClaimSession() = default;
+
 WorkstationLock::WorkstationLock(Session& session, QString name) : m_session(session), m_name(std::move(name)) {}
+
+WorkstationLock::WorkstationLock(ClaimSession& claims, QString name, Mode mode)
+    : m_session(claims.Locks()), m_guard(&claims.Guard()), m_mode(mode), m_name(std::move(name))
+{
+}
 
 WorkstationLock::~WorkstationLock()
 {
@@ -50,6 +59,11 @@ WorkstationLock::~WorkstationLock()
 QString WorkstationLock::ThisWorkstation()
 {
     return QStringLiteral("%1 (process %2)").arg(QSysInfo::machineHostName()).arg(QCoreApplication::applicationPid());
+}
+
+std::unique_lock<std::mutex> WorkstationLock::Guarded()
+{
+    return m_guard != nullptr ? std::unique_lock<std::mutex>(*m_guard) : std::unique_lock<std::mutex>();
 }
 
 bool WorkstationLock::TryAcquire()
@@ -62,8 +76,10 @@ bool WorkstationLock::TryAcquire()
         m_held = true;
         return true;
     }
+    const auto guard = Guarded();
+    engine.ConnectForLocks();
     AnnounceWorkstation();
-    m_held = engine.TryNamedLock(m_name);
+    m_held = m_mode == Mode::Shared ? engine.TryNamedLockShared(m_name) : engine.TryNamedLock(m_name);
     if (!m_held)
         m_holder = AskHolder();
     return m_held;
@@ -77,11 +93,36 @@ void WorkstationLock::Release()
     Engine& engine = m_session.GetEngine();
     if (!engine.HasNamedLocks())
         return;
+    const auto guard = Guarded();
     try {
-        engine.ReleaseNamedLock(m_name);
+        if (m_mode == Mode::Shared)
+            engine.ReleaseNamedLockShared(m_name);
+        else
+            engine.ReleaseNamedLock(m_name);
     } catch (const DbError&) {
         // The connection is gone, and the server gave the lock up with it.
     }
+}
+
+bool WorkstationLock::StillHeld()
+{
+    if (!m_held)
+        return false;
+    Engine& engine = m_session.GetEngine();
+    if (!engine.HasNamedLocks())
+        return true;
+    const auto guard = Guarded();
+    m_held = engine.HoldsNamedLock(m_name, m_mode == Mode::Shared);
+    return m_held;
+}
+
+QStringList WorkstationLock::Holders()
+{
+    if (!m_session.GetEngine().HasNamedLocks())
+        return {};
+    const auto guard = Guarded();
+    m_session.GetEngine().ConnectForLocks();
+    return AskHolders(-1);
 }
 
 // The server shows every connection's application name to the others: it names the holder of a lock.
@@ -96,25 +137,35 @@ void WorkstationLock::AnnounceWorkstation()
 
 QString WorkstationLock::AskHolder()
 {
-    const QString unknown = QStringLiteral("another workstation");
+    const QStringList holders = AskHolders(1);
+    return holders.isEmpty() ? QStringLiteral("another workstation") : holders.first();
+}
+
+QStringList WorkstationLock::AskHolders(int limit)
+{
     if (!OnServer(m_session))
-        return unknown;
+        return {};
     // A key of 64 bits shows in the server's lock list as its two halves.
     const quint64 key = quint64(PgEngine::LockKey(m_name));
     Statement holder(m_session,
                      QStringLiteral("SELECT a.application_name FROM pg_catalog.pg_locks l JOIN "
                                     "pg_catalog.pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = 'advisory' "
                                     "AND l.granted AND l.objsubid = 1 AND CAST(l.classid AS bigint) = %1 "
-                                    "AND CAST(l.objid AS bigint) = %2 AND a.pid <> pg_backend_pid()")
+                                    "AND CAST(l.objid AS bigint) = %2 AND a.pid <> pg_backend_pid() ORDER BY a.pid")
                          .arg(key >> 32)
                          .arg(key & 0xffffffffu),
                      m_name);
-    if (!holder.Step())
-        return unknown;
-    QString name = holder.Column(0).toString();
-    if (name.startsWith(QStringLiteral("kyx ")))
-        name = name.mid(4);
-    return name.isEmpty() || name == QStringLiteral("kyx") ? unknown : name;
+    QStringList names;
+    while ((limit < 0 || names.size() < limit) && holder.Step()) {
+        QString name = holder.Column(0).toString();
+        if (name.startsWith(QStringLiteral("kyx ")))
+            name = name.mid(4);
+        if (name.isEmpty() || name == QStringLiteral("kyx"))
+            name = QStringLiteral("another workstation");
+        if (!names.contains(name))
+            names << name;
+    }
+    return names;
 }
 
 } // namespace kyx::db

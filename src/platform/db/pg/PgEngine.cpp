@@ -481,8 +481,8 @@ void PgEngine::SetBusyTimeout(int milliseconds)
 
 QByteArray PgEngine::ServerValue(const QString& sql, const QString& context)
 {
-    if (!m_conn)
-        ThrowInvalidOperation(QStringLiteral("No database is open"), context);
+    // A connection the server lost is made again, as for any statement: a lock asked for on it is asked anew.
+    LiveConnection(context);
     const bool inTransaction = InCallersTransaction();
     CountRoundTrip();
     PGresult* result = pg::Exec(*this, m_conn, sql.toUtf8().constData());
@@ -511,6 +511,29 @@ bool PgEngine::TryNamedLock(const QString& name)
 void PgEngine::ReleaseNamedLock(const QString& name)
 {
     ServerValue(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(LockKey(name)), name);
+}
+
+bool PgEngine::TryNamedLockShared(const QString& name)
+{
+    return ServerValue(QStringLiteral("SELECT pg_try_advisory_lock_shared(%1)").arg(LockKey(name)), name) == "t";
+}
+
+void PgEngine::ReleaseNamedLockShared(const QString& name)
+{
+    ServerValue(QStringLiteral("SELECT pg_advisory_unlock_shared(%1)").arg(LockKey(name)), name);
+}
+
+bool PgEngine::HoldsNamedLock(const QString& name, bool shared)
+{
+    // A key of 64 bits shows in the server's lock list as its two halves.
+    const quint64 key = quint64(LockKey(name));
+    return ServerValue(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_locks WHERE locktype = 'advisory' AND "
+                                      "granted AND objsubid = 1 AND CAST(classid AS bigint) = %1 AND CAST(objid AS "
+                                      "bigint) = %2 AND pid = pg_backend_pid() AND mode = '%3'")
+                           .arg(key >> 32)
+                           .arg(key & 0xffffffffu)
+                           .arg(shared ? QStringLiteral("ShareLock") : QStringLiteral("ExclusiveLock")),
+                       name) != "0";
 }
 
 void PgEngine::NamedLockForTransaction(const QString& name, const QString& context)

@@ -118,6 +118,10 @@ public:
     bool HasNamedLocks() const override { return true; }
     bool TryNamedLock(const QString& name) override;
     void ReleaseNamedLock(const QString& name) override;
+    bool TryNamedLockShared(const QString& name) override;
+    void ReleaseNamedLockShared(const QString& name) override;
+    bool HoldsNamedLock(const QString& name, bool shared) override;
+    void ConnectForLocks() override { Connect(); }
     void NamedLockForTransaction(const QString& name, const QString& context) override;
     // The server's advisory lock key of a lock name (the same on every workstation).
     static qint64 LockKey(const QString& name);
