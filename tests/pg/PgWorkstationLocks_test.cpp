@@ -324,16 +324,20 @@ TEST_F(PgWorkstationLocks, AClaimWhoseConnectionTheServerEndedIsNotHeldAnyMore)
     ASSERT_TRUE(pass.TryAcquire());
     ASSERT_TRUE(pass.StillHeld());
     auto admin = WorkstationWorkstationLocks(*cluster, database, root);
-    admin->SelectValue(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_catalog.pg_stat_activity "
-                                      "WHERE application_name LIKE 'kyx %' AND pid <> pg_backend_pid()"));
+    EXPECT_EQ(admin->SelectValue(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM "
+                                                "pg_catalog.pg_stat_activity WHERE application_name LIKE 'kyx %' AND "
+                                                "pid <> pg_backend_pid()")),
+              QVariant(qlonglong(1)));
     bool held = true;
+    QString error;
     EXPECT_TRUE(Eventually([&] {
         try {
             held = pass.StillHeld();
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            error = QString::fromUtf8(e.what());
             held = true; // the connection is being made again: ask once more
         }
         return !held;
-    }));
+    })) << error.toStdString();
     EXPECT_FALSE(pass.Held());
 }
