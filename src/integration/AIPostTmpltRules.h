@@ -92,6 +92,11 @@ inline const QString kHeaderDeletedElsewhere =
 inline const QString kLineDeletedElsewhere =
     QStringLiteral("This Detail Line was deleted at another workstation, so your choice was not saved. The template "
                    "now shows what is stored.");
+inline const QString kDefinitionDeletedElsewhere =
+    QStringLiteral("This Definition was deleted at another workstation, so your entry was not saved. The list now "
+                   "shows what is stored.");
+inline const QString kDefinitionAlreadyDeleted =
+    QStringLiteral("This Definition had already been deleted at another workstation.");
 inline const QString kLineAlreadyDeleted =
     QStringLiteral("This Detail Line had already been deleted at another workstation.");
 

@@ -333,9 +333,15 @@ bool TdmdAI::DeleteIfBlank(const QString& table, qint64 rowId)
                       ? QStringLiteral("(\"%1\" IS NULL OR \"%1\" = '')").arg(def->Name)
                       : QStringLiteral("\"%1\" IS NULL").arg(def->Name));
     }
+    QVariantList params{rowId};
+    // A protected definition is never blank.
+    if (Same(table, AIPostTmpltDef)) {
+        blank << QStringLiteral("(Protected IS NULL OR Protected = ?)");
+        params << ToStored(table, QStringLiteral("Protected"), false);
+    }
     blank.prepend(QStringLiteral("rowid = ?"));
     return Session().ExecSQL(QStringLiteral("delete from %1 where %2").arg(table, blank.join(QStringLiteral(" and "))),
-                             {rowId}, m_env.Database) > 0;
+                             params, m_env.Database) > 0;
 }
 
 std::optional<TAIRow> TdmdAI::StampRow(const QString& table) const
@@ -496,6 +502,10 @@ QStringList TdmdAI::TemplateChoiceColumns(const QString& table)
 
 QStringList TdmdAI::ClerkChoiceColumns(const QString& table)
 {
+    if (Same(table, AIPostTmpltDef))
+        return {QStringLiteral("ElementType"), QStringLiteral("DisplayDescription"), QStringLiteral("RecSourceID"),
+                QStringLiteral("RecFieldNo"),  QStringLiteral("StartPos"),           QStringLiteral("EndPos"),
+                QStringLiteral("DataConversion"), QStringLiteral("ConstantText"),    QStringLiteral("Characteristics")};
     QStringList columns = TemplateChoiceColumns(table);
     columns.removeAll(Same(table, AIPostTmpltHdr) ? QStringLiteral("M13Flag") : QStringLiteral("Accrual"));
     return columns;

@@ -90,8 +90,9 @@ public:
     bool Update(const QString& table, qint64 rowId, const QHash<QString, QVariant>& values);
     // False when the row was not there any more.
     bool Delete(const QString& table, qint64 rowId);
-    // Deletes a header or detail row only when it is blank as stored now (IsBlankTemplateRow), not as a copy read
-    // earlier shows it: a choice another workstation made since keeps the row. Whether the row went.
+    // Deletes a header or detail row only when it is blank as stored now (IsBlankTemplateRow), a definition only
+    // when it is unprotected and nothing is typed in it, not as a copy read earlier shows it: what another
+    // workstation chose or typed since keeps the row. Whether the row went.
     bool DeleteIfBlank(const QString& table, qint64 rowId);
     // A password column's clear text (empty when it cannot be read).
     QString ClearPassword(const QVariant& stored) const;
@@ -155,7 +156,8 @@ private:
     QVariant ToStored(const QString& table, const QString& column, const QVariant& value) const;
     std::optional<int> DefinitionOfType(const QString& elementType) const;
     void ClearColumns(const QString& table, const QStringList& columns);
-    // The choice columns that make a header or line more than blank: all but the one the table fills by itself.
+    // The columns that make a row more than blank: of a header or line its choices but the one the table fills
+    // by itself; of a definition what the clerk types in.
     static QStringList ClerkChoiceColumns(const QString& table);
     QDate Today() const { return m_env.Today ? m_env.Today() : kyx::Today(); }
 
