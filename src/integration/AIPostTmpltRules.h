@@ -85,5 +85,19 @@ bool DefinitionListed(TDms dms, const QString& column, const QString& elementTyp
 inline const QString kDeleteVersionEntry = QStringLiteral("The version control entry cannot be deleted.");
 inline const QString kDefinitionInUse = QStringLiteral("Definition is currently in use and cannot be deleted.");
 inline const QString kContinueEntering = QStringLiteral("Required fields have not been entered, continue entering?");
+// A choice or a delete that found its row gone: another workstation deleted it meanwhile.
+inline const QString kHeaderDeletedElsewhere =
+    QStringLiteral("The Header was deleted at another workstation, so your choice was not saved. The template now "
+                   "shows what is stored.");
+inline const QString kLineDeletedElsewhere =
+    QStringLiteral("This Detail Line was deleted at another workstation, so your choice was not saved. The template "
+                   "now shows what is stored.");
+inline const QString kDefinitionDeletedElsewhere =
+    QStringLiteral("This Definition was deleted at another workstation, so your entry was not saved. The list now "
+                   "shows what is stored.");
+inline const QString kDefinitionAlreadyDeleted =
+    QStringLiteral("This Definition had already been deleted at another workstation.");
+inline const QString kLineAlreadyDeleted =
+    QStringLiteral("This Detail Line had already been deleted at another workstation.");
 
 } // namespace kyx::ai

@@ -285,7 +285,7 @@ qint64 TdmdAI::Append(const QString& table, const QHash<QString, QVariant>& give
     return rowId;
 }
 
-void TdmdAI::Update(const QString& table, qint64 rowId, const QHash<QString, QVariant>& given)
+bool TdmdAI::Update(const QString& table, qint64 rowId, const QHash<QString, QVariant>& given)
 {
     // The before-post defaults look at the whole row as it will be, not only at the columns given.
     QHash<QString, QVariant> merged;
@@ -308,15 +308,40 @@ void TdmdAI::Update(const QString& table, qint64 rowId, const QHash<QString, QVa
         params << ToStored(table, it.key(), it.value());
     }
     if (sets.isEmpty())
-        return;
+        return !merged.isEmpty();
     params << rowId;
-    Session().ExecSQL(QStringLiteral("update %1 set %2 where rowid = ?").arg(table, sets.join(QStringLiteral(", "))),
-                      params, m_env.Database);
+    return Session().ExecSQL(
+               QStringLiteral("update %1 set %2 where rowid = ?").arg(table, sets.join(QStringLiteral(", "))), params,
+               m_env.Database) > 0;
 }
 
-void TdmdAI::Delete(const QString& table, qint64 rowId)
+bool TdmdAI::Delete(const QString& table, qint64 rowId)
 {
-    Session().ExecSQL(QStringLiteral("delete from %1 where rowid = ?").arg(table), {rowId}, m_env.Database);
+    return Session().ExecSQL(QStringLiteral("delete from %1 where rowid = ?").arg(table), {rowId}, m_env.Database) > 0;
+}
+
+bool TdmdAI::DeleteIfBlank(const QString& table, qint64 rowId)
+{
+    const FieldDefList stored = Columns(table);
+    QStringList blank;
+    for (const QString& column : ClerkChoiceColumns(table)) {
+        const FieldDef* def = FindColumn(stored, column);
+        if (!def)
+            continue;
+        // A number column holds no empty text: the server would refuse the comparison.
+        blank << (kyx::db::IsTextType(def->DataType)
+                      ? QStringLiteral("(\"%1\" IS NULL OR \"%1\" = '')").arg(def->Name)
+                      : QStringLiteral("\"%1\" IS NULL").arg(def->Name));
+    }
+    QVariantList params{rowId};
+    // A protected definition is never blank.
+    if (Same(table, AIPostTmpltDef)) {
+        blank << QStringLiteral("(Protected IS NULL OR Protected = ?)");
+        params << ToStored(table, QStringLiteral("Protected"), false);
+    }
+    blank.prepend(QStringLiteral("rowid = ?"));
+    return Session().ExecSQL(QStringLiteral("delete from %1 where %2").arg(table, blank.join(QStringLiteral(" and "))),
+                             params, m_env.Database) > 0;
 }
 
 std::optional<TAIRow> TdmdAI::StampRow(const QString& table) const
@@ -475,11 +500,20 @@ QStringList TdmdAI::TemplateChoiceColumns(const QString& table)
     return DetailElementColumns() << QStringLiteral("Amount1");
 }
 
-bool TdmdAI::IsBlankTemplateRow(const QString& table, const TAIRow& row)
+QStringList TdmdAI::ClerkChoiceColumns(const QString& table)
 {
+    if (Same(table, AIPostTmpltDef))
+        return {QStringLiteral("ElementType"), QStringLiteral("DisplayDescription"), QStringLiteral("RecSourceID"),
+                QStringLiteral("RecFieldNo"),  QStringLiteral("StartPos"),           QStringLiteral("EndPos"),
+                QStringLiteral("DataConversion"), QStringLiteral("ConstantText"),    QStringLiteral("Characteristics")};
     QStringList columns = TemplateChoiceColumns(table);
     columns.removeAll(Same(table, AIPostTmpltHdr) ? QStringLiteral("M13Flag") : QStringLiteral("Accrual"));
-    for (const QString& column : columns)
+    return columns;
+}
+
+bool TdmdAI::IsBlankTemplateRow(const QString& table, const TAIRow& row)
+{
+    for (const QString& column : ClerkChoiceColumns(table))
         if (!row.Text(column).isEmpty())
             return false;
     return true;

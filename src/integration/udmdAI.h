@@ -85,9 +85,15 @@ public:
     QList<TAIRow> Rows(const QString& table) const;
     // Appends a row: new-row defaults, then the values, then the before-post defaults; passwords enciphered.
     qint64 Append(const QString& table, const QHash<QString, QVariant>& values);
-    // Changes columns of a row (before-post defaults applied, passwords enciphered).
-    void Update(const QString& table, qint64 rowId, const QHash<QString, QVariant>& values);
-    void Delete(const QString& table, qint64 rowId);
+    // Changes columns of a row (before-post defaults applied, passwords enciphered). False when the row is not
+    // there any more (another workstation deleted it): nothing was stored then.
+    bool Update(const QString& table, qint64 rowId, const QHash<QString, QVariant>& values);
+    // False when the row was not there any more.
+    bool Delete(const QString& table, qint64 rowId);
+    // Deletes a header or detail row only when it is blank as stored now (IsBlankTemplateRow), a definition only
+    // when it is unprotected and nothing is typed in it, not as a copy read earlier shows it: what another
+    // workstation chose or typed since keeps the row. Whether the row went.
+    bool DeleteIfBlank(const QString& table, qint64 rowId);
     // A password column's clear text (empty when it cannot be read).
     QString ClearPassword(const QVariant& stored) const;
     bool IsPasswordColumn(const QString& table, const QString& column) const;
@@ -150,6 +156,9 @@ private:
     QVariant ToStored(const QString& table, const QString& column, const QVariant& value) const;
     std::optional<int> DefinitionOfType(const QString& elementType) const;
     void ClearColumns(const QString& table, const QStringList& columns);
+    // The columns that make a row more than blank: of a header or line its choices but the one the table fills
+    // by itself; of a definition what the clerk types in.
+    static QStringList ClerkChoiceColumns(const QString& table);
     QDate Today() const { return m_env.Today ? m_env.Today() : kyx::Today(); }
 
     TAIEnvironment m_env;

@@ -3,6 +3,7 @@
 // daily pass at a time) holds on the server too, and a workstation that crashes gives up what it held.
 #include "admin/daily/Overnight.h"
 #include "admin/daily/OvernightProgram.h"
+#include "admin/daily/uDataMaintenance.h"
 #include "framework/cCompany.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Schema.h"
@@ -227,6 +228,74 @@ TEST_F(PgWorkstationLocks, TheDailyPassRunsOnOneWorkstationAtATimeAndIsPostponed
     next.Start(*cluster, database, {QStringLiteral("daily")});
     EXPECT_EQ(next.FirstLine(), QStringLiteral("held"));
     next.Kill();
+}
+
+// The daily maintenance leaves a finished deal that a clerk holds at another workstation (under its deal lock) in
+// the working table, says so in the daily log, and moves the others, more than one round of them; the next pass,
+// once the deal is free, takes it. The maintenance gives up the deals it claimed.
+TEST_F(PgWorkstationLocks, TheDailyMaintenanceLeavesADealHeldAtAnotherWorkstationForTheNextPass)
+{
+    struct Case {
+        TStationType station;
+        const char* status;
+        bool archives; // F&I deletes its finished deals instead
+    };
+    const QDate passDay(2026, 3, 10);
+    constexpr int kDeals = 450;
+    for (const Case& c : {Case{stTitleClerk, "T", true}, Case{stFnI, "P", false}}) {
+        SCOPED_TRACE(c.status);
+        for (const char* table : {"Regt", "RegtPg"}) {
+            if (here->TableExists(Session::dbCompany, QLatin1String(table)))
+                here->ExecSQL(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)), {}, Session::dbCompany);
+            CreateTable(*here, Session::dbCompany, QLatin1String(table),
+                        {{QStringLiteral("ID"), ftInteger, 0, false},
+                         {QStringLiteral("Control"), ftString, 10, false},
+                         {QStringLiteral("TransactionStatus"), ftString, 1, false},
+                         {QStringLiteral("PlateTagCode"), ftString, 2, false},
+                         {QStringLiteral("DMVDate"), ftDate, 0, false}},
+                        {{QString(), QStringLiteral("ID"), ixPrimary | ixUnique}});
+        }
+        {
+            Transaction keying(*here, QStringLiteral("Regt"));
+            for (int id = 1; id <= kDeals; ++id)
+                here->ExecSQL(QStringLiteral("INSERT INTO Regt (ID, Control, TransactionStatus, DMVDate) VALUES (?, ?, "
+                                             "?, ?)"),
+                              {id, QStringLiteral("C%1").arg(id), QLatin1String(c.status), passDay.addDays(-1)},
+                              Session::dbCompany);
+            keying.Commit();
+        }
+        Program clerk;
+        clerk.Start(*cluster, database, {QStringLiteral("hold"), QStringLiteral("C7")});
+        ASSERT_EQ(clerk.FirstLine(), QStringLiteral("held")) << clerk.process.readAllStandardError().toStdString();
+
+        QStringList log;
+        TDataMaintenance maintenance(*here, Session::dbCompany,
+                                     [&log](TMsgDlgType, const QString& line) { log << line; });
+        EXPECT_EQ(maintenance.UpdateRegT(c.station, passDay), kDeals - 1);
+        const auto count = [&](const char* table) {
+            return here->SelectValue(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)), {},
+                                     Session::dbCompany)
+                .toInt();
+        };
+        EXPECT_EQ(count("Regt"), 1);
+        EXPECT_EQ(here->SelectValue(QStringLiteral("SELECT min(Control) FROM Regt"), {}, Session::dbCompany).toString(),
+                  QStringLiteral("C7"));
+        EXPECT_EQ(count("RegtPg"), c.archives ? kDeals - 1 : 0);
+        EXPECT_EQ(log.join(u'\n').toStdString(),
+                  QStringLiteral("Control C7 is in use at %1 (process %2): it is left for the next pass.")
+                      .arg(QSysInfo::machineHostName())
+                      .arg(clerk.process.processId())
+                      .toStdString());
+        Program next;
+        next.Start(*cluster, database, {QStringLiteral("hold"), QStringLiteral("C8")});
+        EXPECT_EQ(next.FirstLine(), QStringLiteral("held")) << "the maintenance kept a deal it moved claimed";
+        next.Kill();
+
+        clerk.Kill();
+        EXPECT_TRUE(Eventually([&] { return maintenance.UpdateRegT(c.station, passDay) == 1; }))
+            << "the next pass left the deal the clerk gave up";
+        EXPECT_EQ(count("Regt"), 0);
+    }
 }
 
 TEST_F(PgWorkstationLocks, ADrawOutsideATransactionIsRefusedAndADrawWaitsForTheOtherWorkstationsTransaction)

@@ -3,16 +3,25 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
+#include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/Engine.h"
 #include "platform/db/WorkstationLocks.h"
+#include "processing/records/DealLock.h"
 
 #include <QSet>
+#include <memory>
+#include <vector>
 
 namespace
 {
 const QString kRegt = QStringLiteral("Regt");
 const QString kRegtPg = QStringLiteral("RegtPg");
 const QString kInquiryArch = QStringLiteral("InquiryArch");
+// A deal's control number as its deal lock names it when it has none.
+const QString kControlOrBlank = QStringLiteral("COALESCE(Control, '')");
+// The deals claimed for one round of the move on the server.
+constexpr qsizetype kDealsAtOnce = 200;
 
 QString quoted(const QString& name)
 {
@@ -52,27 +61,87 @@ int TDataMaintenance::UpdateRegT(TStationType station, const QDate& passDay)
     const QString condition = finishedCondition(station);
     if (condition.isEmpty() || !CanUpdate(kRegt) || !CanUpdate(kRegtPg))
         return 0;
+    TFinished finished{station, QStringLiteral("(%1)").arg(condition), {}};
+    if (station != stFnI) {
+        // The day's own deals stay in the working table until the next day's pass: the clerk still finds them in
+        // the current list, and a deal completed today can still be backed out today.
+        // A blank date is text the embedded files can hold; the database server's date column cannot compare
+        // with it.
+        finished.Condition += QStringLiteral(" AND (DMVDate IS NULL OR CAST(DMVDate AS TEXT) = '' OR DMVDate < ?)");
+        finished.Params << passDay;
+    }
+    // The embedded files serve one workstation: no deal is held elsewhere.
+    if (!m_session.GetEngine().HasNamedLocks())
+        return Finish(finished);
+    int done = 0;
+    const QStringList controls = FinishedControls(finished);
+    for (qsizetype at = 0; at < controls.size(); at += kDealsAtOnce)
+        done += FinishFreeDeals(finished, controls.mid(at, kDealsAtOnce));
+    return done;
+}
+
+// The control numbers of the finished deals; a deal without one is the blank number.
+QStringList TDataMaintenance::FinishedControls(const TFinished& finished)
+{
+    const QString sql = m_session
+                            .Translate(QStringLiteral("SELECT DISTINCT %1 FROM Regt WHERE %2 ORDER BY 1")
+                                           .arg(kControlOrBlank, finished.Condition),
+                                       m_database)
+                            .Sql;
+    kyx::db::Statement rows(m_session, sql, kRegt);
+    rows.BindAll(finished.Params);
+    QStringList controls;
+    while (rows.Step())
+        controls << rows.Column(0).toString();
+    return controls;
+}
+
+// A deal a clerk holds at another workstation (a send, a correction, a backout under its deal lock) stays where
+// it is: moving it away would make that clerk's save fail and lose the change. The others are claimed for the
+// move and given up after it; a round claims a bounded number, since the server keeps every claim in a table of
+// limited size.
+int TDataMaintenance::FinishFreeDeals(const TFinished& finished, const QStringList& controls)
+{
+    std::vector<std::unique_ptr<TDealLock>> claimed;
+    QStringList marks;
+    TFinished free = finished;
+    for (const QString& control : controls) {
+        auto deal = std::make_unique<TDealLock>(m_session, m_database, control);
+        if (!deal->TryAcquire()) {
+            Log(mtWarning, QStringLiteral("Control %1 is in use at %2: it is left for the next pass.")
+                               .arg(control, deal->Holder()));
+            continue;
+        }
+        claimed.push_back(std::move(deal));
+        marks << QStringLiteral("?");
+        free.Params << control;
+    }
+    if (claimed.empty())
+        return 0;
+    free.Condition += QStringLiteral(" AND %1 IN (%2)").arg(kControlOrBlank, marks.join(QStringLiteral(", ")));
+    return Finish(free);
+}
+
+// Archives (F&I: deletes) the finished registrations the condition selects, in one transaction.
+int TDataMaintenance::Finish(const TFinished& finished)
+{
     kyx::db::Transaction transaction(m_session, QStringLiteral("Data Maintenance"));
-    if (station == stFnI) {
-        const int deleted = m_session.ExecSQL(QStringLiteral("DELETE FROM Regt WHERE ") + condition, {}, m_database);
+    if (finished.Station == stFnI) {
+        const int deleted =
+            m_session.ExecSQL(QStringLiteral("DELETE FROM Regt WHERE ") + finished.Condition, finished.Params, m_database);
         transaction.Commit();
         return deleted;
     }
-    // The day's own deals stay in the working table until the next day's pass: the clerk still finds them in the
-    // current list, and a deal completed today can still be backed out today.
-    // A blank date is text the embedded files can hold; the database server's date column cannot compare with it.
-    const QString moved =
-        QStringLiteral("(%1) AND (DMVDate IS NULL OR CAST(DMVDate AS TEXT) = '' OR DMVDate < ?)").arg(condition);
-    const QList<QVariant> day{passDay};
     const QStringList common = CommonRegtColumns();
     // New ids drawn here come from the ids registrations draw theirs from.
     kyx::db::LockDraw(m_session, m_database, kRegt);
-    MakeRoomInArchive(QStringLiteral("SELECT %1 FROM Regt WHERE ") + moved, day);
+    MakeRoomInArchive(QStringLiteral("SELECT %1 FROM Regt WHERE ") + finished.Condition, finished.Params);
     const QString columns = common.join(QStringLiteral(", "));
-    const int copied = m_session.ExecSQL(QStringLiteral("INSERT INTO RegtPg (%1) SELECT %1 FROM Regt WHERE ").arg(columns) +
-                                             moved,
-                                         day, m_database);
-    const int deleted = m_session.ExecSQL(QStringLiteral("DELETE FROM Regt WHERE ") + moved, day, m_database);
+    const int copied = m_session.ExecSQL(
+        QStringLiteral("INSERT INTO RegtPg (%1) SELECT %1 FROM Regt WHERE ").arg(columns) + finished.Condition,
+        finished.Params, m_database);
+    const int deleted =
+        m_session.ExecSQL(QStringLiteral("DELETE FROM Regt WHERE ") + finished.Condition, finished.Params, m_database);
     if (copied != deleted)
         throw kyx::db::DbError(kyx::db::DbError::Kind::General, QStringLiteral("Archiving registrations copied %1 rows but deleted %2; nothing was moved.")
                                    .arg(copied)

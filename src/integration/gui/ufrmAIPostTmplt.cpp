@@ -441,18 +441,14 @@ void TfrmAIPostTmplt::Store(const QString& column)
         return;
     QComboBox* box = m_boxes.value(column);
     const QVariant value = box->currentData().isValid() ? box->currentData() : QVariant();
-    if (m_headerColumns.contains(column)) {
-        if (m_header.RowId == 0)
-            m_header.RowId = m_data.Append(TdmdAI::AIPostTmpltHdr, {});
-        m_data.Update(TdmdAI::AIPostTmpltHdr, m_header.RowId, {{column, value}});
-        m_headerChanged = true;
-        ReadRows(0);
-        return;
-    }
+    if (m_headerColumns.contains(column))
+        return StoreHeader(column, value);
     if (m_line < 0)
         return;
     const qint64 id = m_lines.at(m_line).RowId;
-    m_data.Update(TdmdAI::AIPostTmpltDtl, id, {{column, value}});
+    if (!m_data.Update(TdmdAI::AIPostTmpltDtl, id, {{column, value}}))
+        return DeletedElsewhere(kLineDeletedElsewhere);
+    m_touched[{TdmdAI::AIPostTmpltDtl, id}] << column;
     m_detailChanged = true;
     ReadRows(id);
     // What leaving a sign, amount or qualifying field clears goes with the choice.
@@ -468,9 +464,32 @@ void TfrmAIPostTmplt::Store(const QString& column)
                 cleared.insert(Col(QLatin1String(name), n), QVariant());
     }
     if (!cleared.isEmpty()) {
-        m_data.Update(TdmdAI::AIPostTmpltDtl, id, cleared);
+        if (!m_data.Update(TdmdAI::AIPostTmpltDtl, id, cleared))
+            return DeletedElsewhere(kLineDeletedElsewhere);
+        for (auto it = cleared.cbegin(); it != cleared.cend(); ++it)
+            m_touched[{TdmdAI::AIPostTmpltDtl, id}] << it.key();
         ReadRows(id);
     }
+}
+
+void TfrmAIPostTmplt::StoreHeader(const QString& column, const QVariant& value)
+{
+    if (m_header.RowId == 0) {
+        m_header.RowId = m_data.Append(TdmdAI::AIPostTmpltHdr, {});
+        m_headerMade = m_header.RowId;
+    }
+    if (!m_data.Update(TdmdAI::AIPostTmpltHdr, m_header.RowId, {{column, value}}))
+        return DeletedElsewhere(kHeaderDeletedElsewhere);
+    m_touched[{TdmdAI::AIPostTmpltHdr, m_header.RowId}] << column;
+    m_headerChanged = true;
+    ReadRows(0);
+}
+
+// A choice found its row gone: the clerk is told, and the editor shows the template as it is stored now.
+void TfrmAIPostTmplt::DeletedElsewhere(const QString& message)
+{
+    MessageDlg(message, mtWarning, mbOK);
+    ReadRows(0);
 }
 
 void TfrmAIPostTmplt::StoreAmount1()
@@ -482,7 +501,9 @@ void TfrmAIPostTmplt::StoreAmount1()
         if (ckbAmount1->item(i)->checkState() == Qt::Checked)
             checked << ckbAmount1->item(i)->data(Qt::UserRole).toInt();
     const qint64 id = m_lines.at(m_line).RowId;
-    m_data.Update(TdmdAI::AIPostTmpltDtl, id, {{QStringLiteral("Amount1"), Amount1Text(checked)}});
+    if (!m_data.Update(TdmdAI::AIPostTmpltDtl, id, {{QStringLiteral("Amount1"), Amount1Text(checked)}}))
+        return DeletedElsewhere(kLineDeletedElsewhere);
+    m_touched[{TdmdAI::AIPostTmpltDtl, id}] << QStringLiteral("Amount1");
     m_detailChanged = true;
     ReadRows(id);
 }
@@ -510,6 +531,7 @@ void TfrmAIPostTmplt::Add()
     }
     Restamp();
     const qint64 id = m_data.Append(TdmdAI::AIPostTmpltDtl, {});
+    m_linesMade.insert(id);
     m_detailChanged = true;
     m_line = -1;
     ReadRows(id);
@@ -522,30 +544,42 @@ void TfrmAIPostTmplt::Delete()
         return;
     if (MessageDlg(QStringLiteral("Delete selected Detail Line?"), mtConfirmation, mbYesNo) != mrYes)
         return;
-    DeleteRow(TdmdAI::AIPostTmpltDtl, m_lines.at(m_line).RowId);
+    if (!DeleteRow(TdmdAI::AIPostTmpltDtl, m_lines.at(m_line).RowId))
+        MessageDlg(kLineAlreadyDeleted, mtWarning, mbOK);
     Restamp();
     ReadRows(0);
 }
 
-void TfrmAIPostTmplt::DeleteRow(const QString& table, qint64 rowId)
+bool TfrmAIPostTmplt::DeleteRow(const QString& table, qint64 rowId)
 {
-    m_data.Delete(table, rowId);
+    if (!m_data.Delete(table, rowId))
+        return false;
+    Forget(table, rowId);
+    return true;
+}
+
+// A row this editor deleted: a deleted header leaves nothing to carry the stamp (re-stamping would make a blank one).
+void TfrmAIPostTmplt::Forget(const QString& table, qint64 rowId)
+{
     if (table != TdmdAI::AIPostTmpltHdr) {
+        m_linesMade.remove(rowId);
         m_detailChanged = true;
         return;
     }
-    // No header is left to carry the stamp: re-stamping would make a blank one.
     m_header = TAIRow{};
+    m_headerMade = 0;
     m_headerChanged = false;
 }
 
+// Whether the line is blank is asked of the row as stored, not of this editor's copy: another workstation may
+// have chosen something for a line this editor still shows blank, and that line stays.
 void TfrmAIPostTmplt::DropBlankLines()
 {
     const qint64 current = m_line >= 0 ? m_lines.at(m_line).RowId : 0;
     bool currentGone = false;
-    for (const TAIRow& line : m_lines)
-        if (TdmdAI::IsBlankTemplateRow(TdmdAI::AIPostTmpltDtl, line)) {
-            DeleteRow(TdmdAI::AIPostTmpltDtl, line.RowId);
+    for (const TAIRow& line : m_data.Rows(TdmdAI::AIPostTmpltDtl))
+        if (m_data.DeleteIfBlank(TdmdAI::AIPostTmpltDtl, line.RowId)) {
+            Forget(TdmdAI::AIPostTmpltDtl, line.RowId);
             currentGone = currentGone || line.RowId == current;
         }
     // The line the clerk was on is gone: no other line is asked about in its place.
@@ -556,7 +590,8 @@ void TfrmAIPostTmplt::DropBlankLines()
             m_line = i;
 }
 
-// Puts a row back as this showing found it; a row it did not find goes.
+// Puts back the choices this showing made in a row as it found them; a row this showing made goes. What another
+// workstation chose in the meantime, or a row it made, is that workstation's: it stays as it is.
 void TfrmAIPostTmplt::PutBack(const QString& table, const TAIRow& row)
 {
     const bool header = table == TdmdAI::AIPostTmpltHdr;
@@ -564,12 +599,15 @@ void TfrmAIPostTmplt::PutBack(const QString& table, const TAIRow& row)
     if (!header && m_foundLines.contains(row.RowId))
         found = m_foundLines.value(row.RowId);
     if (!found || found->RowId != row.RowId) {
-        DeleteRow(table, row.RowId);
+        if (header ? m_headerMade == row.RowId : m_linesMade.contains(row.RowId))
+            DeleteRow(table, row.RowId);
         return;
     }
     QHash<QString, QVariant> values;
-    for (const QString& column : TdmdAI::TemplateChoiceColumns(table))
+    for (const QString& column : m_touched.value({table, row.RowId}))
         values.insert(column, found->Value(column));
+    if (values.isEmpty())
+        return;
     m_data.Update(table, row.RowId, values);
     (header ? m_headerChanged : m_detailChanged) = true;
 }

@@ -10,6 +10,7 @@
 #include "integration/udmdAI.h"
 
 #include <QHash>
+#include <QSet>
 #include <optional>
 
 class QComboBox;
@@ -50,6 +51,7 @@ private:
     void ShowRows();
     void Apply();
     void Store(const QString& column);
+    void StoreHeader(const QString& column, const QVariant& value);
     void StoreAmount1();
     void Add();
     void Delete();
@@ -57,9 +59,13 @@ private:
     // The choice a new line starts at.
     QComboBox* FirstLineChoice() const;
     void RememberFound();
-    void DeleteRow(const QString& table, qint64 rowId);
-    // Deletes every line that holds no choice of the clerk's; the line the clerk was on stays current if kept.
+    // False when the row was gone already.
+    bool DeleteRow(const QString& table, qint64 rowId);
+    void Forget(const QString& table, qint64 rowId);
+    // Deletes every line that holds no choice of the clerk's as stored; the line the clerk was on stays current if
+    // kept.
     void DropBlankLines();
+    void DeletedElsewhere(const QString& message);
     void PutBack(const QString& table, const TAIRow& row);
     void CancelIncomplete();
     kyx::ai::THeaderRow HeaderRow() const;
@@ -81,6 +87,11 @@ private:
     // The header and the lines (by row id) as this showing found them.
     std::optional<TAIRow> m_foundHeader;
     QHash<qint64, TAIRow> m_foundLines;
+    // The header (0: none) and the lines this showing made.
+    qint64 m_headerMade = 0;
+    QSet<qint64> m_linesMade;
+    // The columns this showing stored a choice in, by table and row.
+    QHash<std::pair<QString, qint64>, QSet<QString>> m_touched;
 };
 
 // Opens the ADP or R&R template editor when the header and detail tables are there.

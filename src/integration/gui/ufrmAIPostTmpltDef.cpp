@@ -364,9 +364,25 @@ void TfrmAIPostTmpltDef::Store(const QString& column, const QString& value)
         ShowCurrent();
         return;
     }
-    m_data.Update(TdmdAI::AIPostTmpltDef, row.RowId, {{column, value}});
+    const qint64 id = row.RowId;
+    if (!m_data.Update(TdmdAI::AIPostTmpltDef, id, {{column, value}}))
+        return RowGone();
+    m_touched[id] << column;
     m_changed = true;
-    ReadRows(row.RowId);
+    ReadRows(id);
+}
+
+// The definition the clerk was typing in was deleted at another workstation: the clerk is told, and no other
+// definition takes its place, so that nothing typed next lands in one the clerk did not choose.
+void TfrmAIPostTmpltDef::RowGone()
+{
+    MessageDlg(kDefinitionDeletedElsewhere, mtWarning, mbOK);
+    ReadRows(0);
+    m_filling = true;
+    dbgPostTmpltDefLines->setCurrentCell(-1, -1);
+    m_filling = false;
+    m_current = -1;
+    ShowCurrent();
 }
 
 void TfrmAIPostTmpltDef::UseLeft()
@@ -401,15 +417,27 @@ bool TfrmAIPostTmpltDef::DropBlank()
         return false;
     // The controls the next row shows may close under the focus: no checkpoint of that move.
     const QScopedValueRollback<bool> checking(m_checking, true);
-    DeleteCurrent();
+    // Blank as stored, not as this showing read it: what another workstation typed in since keeps the row, and
+    // the row is then checked as it stands.
+    const qint64 id = m_rows.at(m_current).RowId;
+    if (!m_data.DeleteIfBlank(TdmdAI::AIPostTmpltDef, id)) {
+        ReadRows(id);
+        return false;
+    }
+    m_made.remove(id);
+    m_changed = true;
+    ReadRows(0);
     return true;
 }
 
-void TfrmAIPostTmpltDef::DeleteCurrent()
+bool TfrmAIPostTmpltDef::DeleteCurrent()
 {
-    m_data.Delete(TdmdAI::AIPostTmpltDef, m_rows.at(m_current).RowId);
-    m_changed = true;
+    const qint64 id = m_rows.at(m_current).RowId;
+    const bool deleted = m_data.Delete(TdmdAI::AIPostTmpltDef, id);
+    m_made.remove(id);
+    m_changed = m_changed || deleted;
     ReadRows(0);
+    return deleted;
 }
 
 bool TfrmAIPostTmpltDef::Checkpoint()
@@ -439,6 +467,7 @@ void TfrmAIPostTmpltDef::Add()
     if (!Checkpoint())
         return;
     const qint64 id = m_data.Append(TdmdAI::AIPostTmpltDef, {});
+    m_made.insert(id);
     m_changed = true;
     ReadRows(id);
     cbDefTmpltUse->setFocus();
@@ -456,7 +485,8 @@ void TfrmAIPostTmpltDef::Delete()
     }
     if (MessageDlg(QStringLiteral("Delete selected Definition item?"), mtConfirmation, mbYesNo) != mrYes)
         return;
-    DeleteCurrent();
+    if (!DeleteCurrent())
+        MessageDlg(kDefinitionAlreadyDeleted, mtWarning, mbOK);
 }
 
 bool TfrmAIPostTmpltDef::EscapeAllowed()
@@ -472,17 +502,22 @@ bool TfrmAIPostTmpltDef::EscapeAllowed()
     return true;
 }
 
+// Puts back the entries this showing made in the definition as it found it; a definition this showing made goes.
+// What another workstation typed in the meantime, or a definition it made, stays as it is.
 void TfrmAIPostTmpltDef::PutBack()
 {
     const TAIRow& row = m_rows.at(m_current);
     const auto found = m_found.constFind(row.RowId);
     if (found == m_found.cend()) {
-        DeleteCurrent();
+        if (m_made.contains(row.RowId))
+            DeleteCurrent();
         return;
     }
     QHash<QString, QVariant> values;
-    for (const char* column : kColumns)
-        values.insert(QLatin1String(column), found->Value(QLatin1String(column)));
+    for (const QString& column : m_touched.value(row.RowId))
+        values.insert(column, found->Value(column));
+    if (values.isEmpty())
+        return;
     m_data.Update(TdmdAI::AIPostTmpltDef, row.RowId, values);
     m_changed = true;
     ReadRows(row.RowId);

@@ -12,6 +12,7 @@
 #include "integration/udmdAI.h"
 
 #include <QHash>
+#include <QSet>
 #include <array>
 #include <functional>
 
@@ -61,13 +62,15 @@ private:
     void ShowCurrent();
     void Apply();
     void Store(const QString& column, const QString& value);
+    void RowGone();
     void UseLeft();
     void Add();
     void Delete();
     bool RequiredGiven();
     // Deletes the current definition when nobody typed in it and nothing refers to it; whether it did.
     bool DropBlank();
-    void DeleteCurrent();
+    // False when the row was gone already.
+    bool DeleteCurrent();
     // Whether Esc may close the editor: a definition that misses a required field is finished (Yes to the
     // question) or put back as this showing found it (No); one this showing did not find goes.
     bool EscapeAllowed();
@@ -89,6 +92,8 @@ private:
     QHash<QWidget*, std::function<void()>> m_leave;
     bool m_checking = false;
     QHash<qint64, TAIRow> m_found; // the definitions as this showing found them, by row id
+    QSet<qint64> m_made;            // the definitions this showing made
+    QHash<qint64, QSet<QString>> m_touched; // the columns this showing stored, by row id
 };
 
 // Opens the editor over the definitions when the table is there.

@@ -24,6 +24,8 @@ public:
     void Release() { m_lock.Release(); }
     bool Held() const { return m_lock.Held(); }
     QString Refusal() const;
+    // The workstation that held the deal when TryAcquire was refused.
+    QString Holder() const { return m_lock.Holder(); }
     // Can another workstation have changed the deal before this one took it (then its row is read again)?
     bool OthersWrite() const { return m_othersWrite; }
 

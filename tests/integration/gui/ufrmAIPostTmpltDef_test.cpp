@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace
@@ -430,6 +431,98 @@ TEST(DefinitionsEditor, EnteringAnEmptyOutputValueTakesTheDescription)
     }
     editor.dbgPostTmpltDefLines->setFocus();
     EXPECT_TRUE(x.dialogs.Shown().isEmpty());
+}
+
+// A second workstation of the same company: a connection of its own to the same data.
+struct OtherWorkstation {
+    kyx::db::Session session;
+    TAIEnvironment env;
+    std::optional<TdmdAI> data;
+    explicit OtherWorkstation(EditorFixture& x)
+        : session(QStringLiteral("acct-other-%1").arg(accttest::AcctFixture::NextId())), env(x.f.env())
+    {
+        session.OpenDatabase(kyx::db::Session::dbCompany, x.f.dir.path());
+        env.Session = &session;
+        data.emplace(env);
+    }
+};
+
+qint64 RowOf(TdmdAI& data, const QString& description)
+{
+    for (const TAIRow& row : data.Rows(TdmdAI::AIPostTmpltDef))
+        if (row.Text(QStringLiteral("DisplayDescription")) == description)
+            return row.RowId;
+    return 0;
+}
+
+// Clerk A adds a definition, clerk B's editor opens at another workstation and reads it blank, A types it in, B
+// stands on it and presses Esc: the definition stays as A typed it, complete or not (B answering No then).
+TEST(DefinitionsEditor, EscKeepsADefinitionAnotherWorkstationTypedIn)
+{
+    struct Road {
+        const char* what;
+        bool complete;
+    };
+    for (const Road& road : {Road{"complete", true}, Road{"its output value missing, No", false}}) {
+        EditorFixture x;
+        OtherWorkstation a(x);
+        const qint64 added = a.data->Append(TdmdAI::AIPostTmpltDef, {});
+        TfrmAIPostTmpltDef editorB(x.data);
+        ASSERT_TRUE(EditorFixture::Select(editorB, [](const auto& d) { return kyx::ai::DefinitionBlank(d); }));
+        QHash<QString, QVariant> typed{{QStringLiteral("ElementType"), QStringLiteral("Misc")},
+                                       {QStringLiteral("DisplayDescription"), QStringLiteral("T Stock")}};
+        if (road.complete)
+            typed.insert(QStringLiteral("ConstantText"), QStringLiteral("X"));
+        ASSERT_TRUE(a.data->Update(TdmdAI::AIPostTmpltDef, added, typed));
+        const QStringList typedIn = Stored(x.data);
+        if (!road.complete)
+            x.dialogs.QueueAnswer(mrNo, kyx::ai::kContinueEntering);
+        editorB.reject();
+        EXPECT_EQ(x.dialogs.PendingAnswers(), 0) << road.what;
+        EXPECT_EQ(Stored(x.data).join(u'|').toStdString(), typedIn.join(u'|').toStdString())
+            << road.what << ": A's definition is not as A typed it";
+    }
+}
+
+// A definition deleted at another workstation: what the clerk types in it, or a delete of it, tells the clerk that
+// nothing was stored (or that it was gone already); no other definition takes its place under the clerk's typing.
+TEST(DefinitionsEditor, TypingInOrDeletingADefinitionDeletedElsewhereSaysSo)
+{
+    struct Road {
+        const char* what;
+        std::function<void(TfrmAIPostTmpltDef&, TDialogService&)> act;
+    };
+    const Road roads[] = {
+        {"a description typed",
+         [](TfrmAIPostTmpltDef& b, TDialogService& dialogs) {
+             dialogs.QueueAnswer(mrOk, kyx::ai::kDefinitionDeletedElsewhere);
+             b.dbeDefDisplayDesc->setText(QStringLiteral("T Typed"));
+             emit b.dbeDefDisplayDesc->editingFinished();
+             EXPECT_FALSE(b.dbeDefDisplayDesc->isEnabled()) << "another definition took the gone one's place";
+         }},
+        {"a delete",
+         [](TfrmAIPostTmpltDef& b, TDialogService& dialogs) {
+             dialogs.QueueAnswer(mrYes, QStringLiteral("Delete selected Definition item?"));
+             dialogs.QueueAnswer(mrOk, kyx::ai::kDefinitionAlreadyDeleted);
+             b.btnDelete->click();
+         }},
+    };
+    for (const Road& road : roads) {
+        EditorFixture x;
+        OtherWorkstation a(x);
+        x.data.Append(TdmdAI::AIPostTmpltDef, {{QStringLiteral("ElementType"), QStringLiteral("Misc")},
+                                               {QStringLiteral("DisplayDescription"), QStringLiteral("T Gone")},
+                                               {QStringLiteral("ConstantText"), QStringLiteral("X")}});
+        TfrmAIPostTmpltDef editorB(x.data);
+        ASSERT_TRUE(EditorFixture::Select(
+            editorB, [](const auto& d) { return d.displayDescription == QLatin1String("T Gone"); }));
+        ASSERT_TRUE(a.data->Delete(TdmdAI::AIPostTmpltDef, RowOf(*a.data, QStringLiteral("T Gone"))));
+        const QStringList left = Stored(x.data);
+        road.act(editorB, x.dialogs);
+        EXPECT_EQ(x.dialogs.PendingAnswers(), 0) << road.what << ": the clerk was not told";
+        EXPECT_EQ(Stored(x.data).join(u'|').toStdString(), left.join(u'|').toStdString()) << road.what;
+        EXPECT_EQ(editorB.dbgPostTmpltDefLines->rowCount(), left.size()) << road.what;
+    }
 }
 
 } // namespace

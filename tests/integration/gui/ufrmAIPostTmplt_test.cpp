@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -315,6 +316,115 @@ TEST(TemplateEditor, NoPutsBackWhatMissesARequiredChoice)
             EXPECT_EQ(x.line(0, "AccountNo").toInt(), x.seq("T Sales")) << road.what;
             EXPECT_EQ(x.line(0, "TargetCo").toInt(), x.seq("T Store")) << road.what;
         }
+    }
+}
+
+// A second workstation of the same company: a connection of its own to the same data.
+struct OtherWorkstation {
+    kyx::db::Session session;
+    TAIEnvironment env;
+    std::optional<TdmdAI> data;
+    explicit OtherWorkstation(TemplateFixture& x)
+        : session(QStringLiteral("acct-other-%1").arg(accttest::AcctFixture::NextId())), env(x.f.env())
+    {
+        session.OpenDatabase(kyx::db::Session::dbCompany, x.f.dir.path());
+        env.Session = &session;
+        data.emplace(env);
+    }
+};
+
+// Clerk A's editor adds a line, clerk B's editor opens at another workstation and reads it blank, A fills it, B
+// closes: the line stays as A filled it, whether B was on another line and closes with OK or was on A's line and
+// answers No to the closing question; A's next choice on it is stored.
+TEST(TemplateEditor, ClosingKeepsALineAnotherWorkstationFilled)
+{
+    struct Road {
+        const char* what;
+        bool onTheirLine; // B stands on A's line, which misses its account number when B closes
+    };
+    for (const Road& road : {Road{"B on its own line", false}, Road{"B on A's line, No to the question", true}}) {
+        TemplateFixture x(aiADP);
+        MakeComplete(x);
+        OtherWorkstation b(x);
+        TfrmAIPostTmplt editorA(x.data, TDms::Adp);
+        editorA.btnAdd->click();
+        ASSERT_EQ(x.data.Rows(TdmdAI::AIPostTmpltDtl).size(), 2);
+        TfrmAIPostTmplt editorB(*b.data, TDms::Adp);
+        ASSERT_EQ(editorB.dbgDetailLines->rowCount(), 2) << road.what;
+        if (road.onTheirLine)
+            editorB.SelectLine(1);
+        TemplateFixture::choose(editorA, "TargetCo", x.seq("T Store"));
+        if (!road.onTheirLine)
+            TemplateFixture::choose(editorA, "AccountNo", x.seq("T Sales"));
+        if (road.onTheirLine)
+            x.dialogs.QueueAnswer(mrNo, kyx::ai::kContinueEntering);
+        editorB.btnOK->click();
+        EXPECT_EQ(editorB.result(), QDialog::Accepted) << road.what;
+        ASSERT_EQ(x.data.Rows(TdmdAI::AIPostTmpltDtl).size(), 2) << road.what << ": A's line was deleted";
+        EXPECT_EQ(x.line(1, "TargetCo").toInt(), x.seq("T Store")) << road.what;
+
+        TemplateFixture::choose(editorA, "Sign1", x.seq("T Plus"));
+        EXPECT_EQ(x.line(1, "Sign1").toInt(), x.seq("T Plus")) << road.what;
+        EXPECT_EQ(x.dialogs.PendingAnswers(), 0) << road.what;
+        EXPECT_EQ(x.dialogs.Shown().size(), road.onTheirLine ? 1 : 0) << road.what;
+        x.dialogs.Reset();
+        x.dialogs.SetMode(TDialogService::Mode::Scripted);
+    }
+}
+
+// A line (or the header) deleted at another workstation: a choice made on it, or a delete of it, tells the clerk
+// that nothing was stored (or that it was gone already), and the editor shows the template as stored.
+TEST(TemplateEditor, AChoiceOrDeleteOnALineDeletedElsewhereSaysSoAndShowsWhatIsStored)
+{
+    struct Road {
+        const char* what;
+        std::function<void(TemplateFixture&, OtherWorkstation&, TfrmAIPostTmplt&)> act;
+        QString told;
+    };
+    const QString deleteQuestion = QStringLiteral("Delete selected Detail Line?");
+    const Road roads[] = {
+        {"a choice",
+         [](TemplateFixture& x, OtherWorkstation&, TfrmAIPostTmplt& a) {
+             TemplateFixture::choose(a, "Sign1", x.seq("T Plus"));
+         },
+         kyx::ai::kLineDeletedElsewhere},
+        {"an amount checked",
+         [](TemplateFixture&, OtherWorkstation&, TfrmAIPostTmplt& a) {
+             a.ckbAmount1->item(0)->setCheckState(Qt::Checked);
+         },
+         kyx::ai::kLineDeletedElsewhere},
+        {"a delete", [](TemplateFixture&, OtherWorkstation&, TfrmAIPostTmplt& a) { a.btnDelete->click(); },
+         kyx::ai::kLineAlreadyDeleted},
+        {"a header choice",
+         [](TemplateFixture& x, OtherWorkstation& b, TfrmAIPostTmplt& a) {
+             ASSERT_TRUE(b.data->Delete(TdmdAI::AIPostTmpltHdr, b.data->Rows(TdmdAI::AIPostTmpltHdr).first().RowId));
+             TemplateFixture::choose(a, "JournalNo", x.seq("T Journal"));
+             EXPECT_TRUE(x.data.Rows(TdmdAI::AIPostTmpltHdr).isEmpty()) << "a header was made of the lone choice";
+         },
+         kyx::ai::kHeaderDeletedElsewhere},
+    };
+    for (const Road& road : roads) {
+        TemplateFixture x(aiADP);
+        MakeComplete(x);
+        x.data.Append(TdmdAI::AIPostTmpltDtl, {{QStringLiteral("AccountNo"), x.seq("T Sales")}});
+        OtherWorkstation b(x);
+        TfrmAIPostTmplt editorA(x.data, TDms::Adp);
+        editorA.SelectLine(1);
+        TfrmAIPostTmplt editorB(*b.data, TDms::Adp);
+        editorB.SelectLine(1);
+        x.dialogs.QueueAnswer(mrYes, deleteQuestion);
+        editorB.btnDelete->click();
+        ASSERT_EQ(x.data.Rows(TdmdAI::AIPostTmpltDtl).size(), 1) << road.what;
+
+        if (road.told == kyx::ai::kLineAlreadyDeleted)
+            x.dialogs.QueueAnswer(mrYes, deleteQuestion);
+        x.dialogs.QueueAnswer(mrOk, road.told);
+        road.act(x, b, editorA);
+        EXPECT_EQ(x.dialogs.PendingAnswers(), 0) << road.what << ": the clerk was not told";
+        EXPECT_EQ(editorA.dbgDetailLines->rowCount(), 1) << road.what;
+        EXPECT_EQ(x.data.Rows(TdmdAI::AIPostTmpltDtl).size(), 1) << road.what;
+        x.dialogs.Reset();
+        x.dialogs.SetMode(TDialogService::Mode::Scripted);
     }
 }
 
