@@ -261,8 +261,8 @@ private:
     // The staged row the copy started from is gone and the registrations hold the deal: another workstation
     // copied that row meanwhile.
     bool CopiedElsewhere(const QString& control);
-    // A deal that was staged when the run took it up but no longer is, while the registrations hold it.
-    void NoteIfStoredElsewhere(const QString& control);
+    // A deal of the run that another workstation stored from a row the run was to copy.
+    void NoteStoredElsewhere(const QString& control);
     // Removes the staged row the copy started from.
     void DropCopiedRow(const QString& control);
     void NoteUnstored(const QString& control, const QString& why);

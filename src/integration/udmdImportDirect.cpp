@@ -125,15 +125,21 @@ bool TdmdImport::CopyDirectRow(const QString& control)
         tblRegtImport->Open();
     // Rows of the control that this run did not stage (another workstation's, an earlier request's) are not
     // this run's to copy or remove.
-    if (!(run.isEmpty() ? ControlIn(QStringLiteral("RegtImport"), control) : LocateStaged(control, run)))
+    // This request's row taken up meanwhile while the registrations hold the deal: another workstation, picking
+    // from the same staging table, stored it.
+    const auto goneMeanwhile = [this, &control, &run] {
+        if (!run.isEmpty() && ControlIn(QStringLiteral("Regt"), control))
+            NoteStoredElsewhere(control);
         return false;
+    };
+    if (!(run.isEmpty() ? ControlIn(QStringLiteral("RegtImport"), control) : LocateStaged(control, run)))
+        return goneMeanwhile();
     SaveStagedRow(control, run); // what became of the row: m_copy
     switch (m_copy) {
     case StagedCopy::Stored:
         return true;
     case StagedCopy::NoneStaged:
-        NoteIfStoredElsewhere(control);
-        return false;
+        return goneMeanwhile();
     case StagedCopy::StoredElsewhere:
         return false;
     case StagedCopy::Declined:

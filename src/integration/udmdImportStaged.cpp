@@ -121,10 +121,7 @@ void TdmdImport::NoteFailedCopy(const QString& control, const QString& why)
 {
     if (CopiedElsewhere(control)) {
         m_copy = StagedCopy::StoredElsewhere;
-        Log(QStringLiteral("Deal import, control %1: another workstation stored the deal from the same staged row.")
-                .arg(control));
-        if (!m_storedElsewhere.contains(control))
-            m_storedElsewhere << control;
+        NoteStoredElsewhere(control);
         return;
     }
     m_copy = StagedCopy::Failed;
@@ -145,10 +142,11 @@ bool TdmdImport::CopiedElsewhere(const QString& control)
     return left == 0 && ControlIn(QStringLiteral("Regt"), control);
 }
 
-void TdmdImport::NoteIfStoredElsewhere(const QString& control)
+void TdmdImport::NoteStoredElsewhere(const QString& control)
 {
-    if (!ControlIn(QStringLiteral("RegtImport"), control) && ControlIn(QStringLiteral("Regt"), control) &&
-        !m_storedElsewhere.contains(control))
+    Log(QStringLiteral("Deal import, control %1: another workstation stored the deal from the staged row meanwhile.")
+            .arg(control));
+    if (!m_storedElsewhere.contains(control))
         m_storedElsewhere << control;
 }
 

@@ -199,8 +199,9 @@ bool TdmdImport::ImportStagedControl(const QString& control, TOverwriteAnswers& 
     // A deal the pick offered that is no longer staged while the registrations hold it: the other workstation,
     // picking from the same staging table, stored it.
     const auto goneMeanwhile = [this, &control] {
-        if (m_offered.contains(control))
-            NoteIfStoredElsewhere(control);
+        if (m_offered.contains(control) && !ControlIn(QStringLiteral("RegtImport"), control) &&
+            ControlIn(QStringLiteral("Regt"), control))
+            NoteStoredElsewhere(control);
         return false;
     };
     if (!ControlIn(QStringLiteral("RegtImport"), control))
