@@ -203,9 +203,10 @@ TEST_F(DirectSim, ACopyThatFailsLeavesNoStagedRowAndTheDealIsToBeRequestedAgain)
         boxes.Clear();
         window.memo = QStringLiteral("D100");
         EXPECT_EQ(import->ImportDUQ(), 0);
-        EXPECT_EQ(boxes.Texts(), QStringList{"These deals were not stored in the registrations:\n\nControl D100: no field "
-                                    "encryptor is set up for Own1Id; the value is not stored in clear. The deal must "
-                                    "be requested again."});
+        EXPECT_EQ(boxes.Texts(),
+                  QStringList{"These deals were not stored in the registrations:\n\nControl D100: no field encryptor "
+                              "is set up for Own1Id; the value is not stored in clear. The deal must be requested "
+                              "again."});
         EXPECT_EQ(column("D100", "Control"), "<none>");
         EXPECT_EQ(column("D100", "Control", "RegtImport"), "<none>") << "the deal stays staged for nothing";
         EXPECT_EQ(rowCount("RegtImport"), 1); // the deal the XML road staged
@@ -228,7 +229,8 @@ TEST_F(DirectSim, TheCopyTakesOnlyTheRowThisRequestStagedNotOneStagedSinceUnderI
     };
     for (const bool flush : {false, true}) {
         SCOPED_TRACE(flush ? "retain deals off" : "retain deals on");
-        session.ExecSQL(QStringLiteral("delete from RegtImport where Control = 'D100'"), {}, kyx::db::Session::dbCompany);
+        session.ExecSQL(QStringLiteral("delete from RegtImport where Control = 'D100'"), {},
+                        kyx::db::Session::dbCompany);
         settings.ImportFlushAfter = flush;
         window.memo = QStringLiteral("D100");
         EXPECT_EQ(import->ImportDUQ(), 0);

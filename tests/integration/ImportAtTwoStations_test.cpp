@@ -111,8 +111,8 @@ TEST_F(ImportAtTwoStations, EveryDealIsStoredOnceWhileBothImport)
                      told(said1, QStringLiteral("These deals were not stored in the registrations:")))
                     if (count(QStringLiteral("Regt"), control) > 0)
                         notStoredButStored << control;
-                for (const QString& control :
-                     told(said1, QStringLiteral("These deals were stored in the registrations at another workstation:")))
+                for (const QString& control : told(
+                         said1, QStringLiteral("These deals were stored in the registrations at another workstation:")))
                     if (count(QStringLiteral("Regt"), control) != 1)
                         elsewhereButNotStored << control;
             }

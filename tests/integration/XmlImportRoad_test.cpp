@@ -341,7 +341,8 @@ TEST_F(XmlRoad, ACopyThatFailsKeepsItsStagedRowAndTheClerkIsTold)
         EXPECT_EQ(column("G1", "Own1LastName"), "GOOD");
         EXPECT_EQ(column("F1", "Control"), "<none>");
         const bool direct = std::string(c.road) == "direct";
-        EXPECT_EQ(column("F1", "Own1LastName", "RegtImport"), direct ? QStringLiteral("<none>") : QStringLiteral("FAILS"));
+        EXPECT_EQ(column("F1", "Own1LastName", "RegtImport"),
+                  direct ? QStringLiteral("<none>") : QStringLiteral("FAILS"));
         EXPECT_EQ(rowCount("RegtImport"), direct ? 0 : 1);
     }
 }
