@@ -1,5 +1,4 @@
 #include "integration/DUQDirectImport.h"
-
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
@@ -116,10 +115,9 @@ void TDUQDirectImport::SetStagedColumns(const TPairs& kv, int n)
 // workstation or an earlier request staged is theirs, and stays.
 void TDUQDirectImport::DropStagedByThisRequest(const QString& control)
 {
-    for (qsizetype i = 0; i < StagedControls.size(); ++i)
-        if (!control.isEmpty() && StagedControls.at(i) == control &&
-            m_staging.Locate(QStringLiteral("Id;Control"), QVariantList{StagedIds.at(i), control}))
-            m_staging.Delete();
+    if (!control.isEmpty() && StagedControls.contains(control) &&
+        m_staging.Locate(kImportRunColumn + QStringLiteral(";Control"), QVariantList{ImportRun, control}))
+        m_staging.Delete();
 }
 
 bool TDUQDirectImport::StageLine(const QString& line, int n, int total)
@@ -142,11 +140,9 @@ bool TDUQDirectImport::StageLine(const QString& line, int n, int total)
         SetStagedColumns(kv, n);
         DUQImportBeforePost(m_staging);
         control = m_staging.FieldByName(QStringLiteral("Control"))->AsString().trimmed();
-        const int id = m_staging.FieldByName(QStringLiteral("Id"))->AsInteger();
         m_staging.Post();
         tx.Commit();
         StagedControls << control;
-        StagedIds << id;
         return true;
     } catch (const std::exception& e) {
         m_staging.Cancel();
@@ -236,6 +232,7 @@ void TDUQDirectImport::DUQImportBeforePost(Dataset& row)
         set("InsAgentNo", QString(agent).remove(u'-'));
     if (NextReg)
         row.FieldByName(QStringLiteral("Id"))->SetAsInteger(NextReg());
+    row.FieldByName(kImportRunColumn)->SetAsString(ImportRun);
     set("Lease1Sex", QStringLiteral("N"));
     for (int i = 1; i <= 10; ++i)
         ClearColumn(row, QStringLiteral("Msg%1").arg(i));

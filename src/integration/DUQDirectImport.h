@@ -2,6 +2,7 @@
 // The direct road's staging: the gateway's deal lines into RegtImport rows by the field map (DUQImport.h), with
 // the rules of the "QEL" dealer system and the before-post step of every staged row.
 #include "integration/DUQImport.h"
+#include "integration/StagedImport.h"
 
 #include <QString>
 #include <QStringList>
@@ -45,12 +46,13 @@ public:
 
     // Calls the gateway and stages its deal lines; false when the call failed (then nothing is staged).
     bool PerformDUQImport();
-    // Stages the lines; the controls staged are added to StagedControls, their rows' ids to StagedIds.
+    // Stages the lines; the controls staged are added to StagedControls.
     void BindDUQDealData(const QStringList& lines);
     void DUQImportBeforePost(kyx::db::Dataset& row);
 
+    // The key of the import run, written into every row staged (a new one unless the caller gives its run's).
+    QString ImportRun = NewImportRun();
     QStringList StagedControls;
-    QList<int> StagedIds; // the staged rows' ids, in the order of StagedControls
     QString Failure; // why the gateway call failed
 
 private:

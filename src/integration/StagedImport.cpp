@@ -2,6 +2,8 @@
 
 #include "platform/ui/MsgDlgTypes.h"
 
+#include <QUuid>
+
 namespace
 {
 QString At(const QStringList& values, int i)
@@ -44,6 +46,11 @@ QStringList MemoLines(const QString& memo)
     return lines;
 }
 } // namespace
+
+QString NewImportRun()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 TStagedDeal StagedDealItem(const QStringList& values)
 {

@@ -6,6 +6,14 @@
 #include <QStringList>
 #include <functional>
 
+// The staging table's column that names the import run that staged a row. A run writes its key into every row
+// it stages and finds its rows by it: a staged row's id is the highest id plus one when it is drawn, and comes
+// back once the rows above it are gone, so an id cannot tell this run's row from one another workstation staged
+// since.
+inline const QString kImportRunColumn = QStringLiteral("ImportRun");
+// A new import run's key (a UUID, no longer than the column): drawn once, by no other run of any workstation.
+QString NewImportRun();
+
 // One staged deal in the pick list.
 struct TStagedDeal {
     QString control, name, vin;

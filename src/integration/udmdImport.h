@@ -11,8 +11,10 @@
 // defaults and the derived columns; each row's id is drawn under the lock the registrations keyed at any
 // workstation are drawn under, from the highest id stored, and drawn again should another workstation take it;
 // the control number is checked against the registrations and the archive under the same lock, so two
-// workstations importing at once never share either. A staged deal whose copy fails keeps its staged row, and the
-// clerk is told which deals were not stored and why.
+// workstations importing at once never share either. A staged deal whose copy fails keeps its staged row on the
+// XML road, for a later pick, and leaves the staging table on the direct road, to be requested again; the clerk is
+// told which deals were not stored and why, and which ones another workstation stored from the same staged rows
+// meanwhile (both pick from the one staging table).
 //
 // Imported rows keep the status text "Imported" until the validation pass (IImportedDeals::ValidateImported)
 // has run over them.
@@ -174,7 +176,8 @@ public:
     // One buffer line into the registration table; true when the row was stored.
     bool GetRecord(const QString& Line);
     // The staged row of that control into the registration table; true when stored or when none is staged. A
-    // row whose copy fails stays staged and is noted for the clerk, who is told at the end of the run.
+    // deal whose copy fails is noted for the clerk, who is told at the end of the run; so is one that another
+    // workstation stored from the same staged row meanwhile.
     bool SaveXMLRecord(const QString& Control);
 
     // The XML road (XmlImport.h): stages the DMS files of the import folder (or those the clerk picks), lets the
@@ -189,8 +192,9 @@ public:
     // rows staged by this request. Returns the number stored; each stored control is added to SelectedList as
     // control=FALSE.
     int ImportDUQ();
-    // Copies this run's staged rows of these controls into the registrations; a row the clerk does not let
-    // replace a registration leaves the staging table, a row whose copy failed stays, and the clerk is told.
+    // Copies this run's staged rows of these controls into the registrations; a row that is not stored (the
+    // clerk does not let it replace a registration, or its copy failed) leaves the staging table, and the clerk
+    // is told which deals must be requested again.
     QStringList ImportDUQRecords(const QStringList& controls);
 
     // Events of tblRegt.
@@ -239,7 +243,8 @@ private:
     // Removes the rows this run staged and did not copy (a copied row left the staging table as it was stored),
     // but for those whose copy failed.
     void FlushStaged(const QStringList& copied);
-    // Gives an XML-staged row its id and notes it as this run's; false when no numbering is at hand.
+    // Gives an XML-staged row its id and this run's key, and notes it as this run's; false when no numbering is
+    // at hand.
     bool NumberStagedRow(kyx::db::Dataset& row);
     void CopyStagedRow();
     // Edits the registration of a staged control, or inserts one; false when the clerk keeps the stored row.
@@ -247,11 +252,20 @@ private:
     void ExplodeStagedRow();
     void FillStagedTagCode();
     bool StoreStagedRow(const QString& control, bool inserting);
-    // SaveXMLRecord of the staged row with that id (-1: the first row of the control).
-    bool SaveStagedRow(const QString& Control, int stagedId);
-    bool LocateStaged(const QString& control, int stagedId);
+    // SaveXMLRecord of the control's row that the import run with that key staged (empty: the first row of the
+    // control); m_copy tells what became of it.
+    bool SaveStagedRow(const QString& Control, const QString& importRun);
+    bool LocateStaged(const QString& control, const QString& importRun);
+    // Notes why the copy of the deal failed, or that another workstation stored it from the same staged row.
+    void NoteFailedCopy(const QString& control, const QString& why);
+    // The staged row the copy started from is gone and the registrations hold the deal: another workstation
+    // copied that row meanwhile.
+    bool CopiedElsewhere(const QString& control);
+    // A deal of the run that another workstation stored from a row the run was to copy.
+    void NoteStoredElsewhere(const QString& control);
+    // Removes the staged row the copy started from.
+    void DropCopiedRow(const QString& control);
     void NoteUnstored(const QString& control, const QString& why);
-    bool Unstored(const QString& control) const;
     // Tells the clerk which deals of the run were not stored and why (nothing when all were).
     void TellUnstored();
     kyx::import::TDUQImportParser ReadDUQImportIni();
@@ -259,7 +273,6 @@ private:
     bool StageDirectRequest(const TDirectImportRequest& request, const kyx::import::TDUQImportParser& parser,
                             std::function<void(int, int)> progress, QStringList& staged);
     int CopyDirectStaged(const QStringList& staged);
-    int StagedIdOf(const QString& control) const;
     // One staged row of this run into the registrations; true when stored.
     bool CopyDirectRow(const QString& control);
     // One control of an XML pick (asking before an overwrite); true when its row was stored.
@@ -282,17 +295,28 @@ private:
     QElapsedTimer m_batchClock;
     QList<TPendingLine> m_pending;
     QList<int> m_stored;
-    // The staged rows this run wrote, by id and trimmed control: all a flush after the copy ("retain deals" off)
-    // removes. On a shared server the staging table also holds what another workstation staged for its clerk's
-    // pick, and what a run that ended abruptly left for the next pick.
-    struct TStagedKey {
-        int id;
-        QString control;
+    // This run's key (NewImportRun), written into every row it stages, and the trimmed controls of those rows:
+    // all a flush after the copy ("retain deals" off) removes. On a shared server the staging table also holds
+    // what another workstation staged for its clerk's pick, and what a run that ended abruptly left for the next
+    // pick.
+    QString m_importRun;
+    QStringList m_stagedThisRun;
+    // The deals the XML pick offered: staged when the run took them up.
+    QStringList m_offered;
+    // The staged row the last copy started from, by its id and the key of the run that staged it.
+    struct TStagedRowKey {
+        int id = -1;
+        QString importRun;
     };
-    QList<TStagedKey> m_stagedThisRun;
-    // The staged deals of this run whose copy failed, and why: they keep their staged rows.
+    TStagedRowKey m_copyFrom;
+    // What became of the last staged row SaveStagedRow was asked for.
+    enum class StagedCopy { Stored, NoneStaged, Declined, Failed, StoredElsewhere };
+    StagedCopy m_copy = StagedCopy::NoneStaged;
+    // The staged deals of this run whose copy failed, and why.
     struct TUnstoredDeal {
         QString control, why;
     };
     QList<TUnstoredDeal> m_unstored;
+    // The deals of this run that another workstation stored from the same staged rows meanwhile.
+    QStringList m_storedElsewhere;
 };

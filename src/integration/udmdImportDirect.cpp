@@ -41,13 +41,13 @@ bool TdmdImport::StageDirectRequest(const TDirectImportRequest& request, const T
     direct.WebServices = WebServices;
     direct.NextReg = [this] { return NumberSource() != nullptr ? NumberSource()->NextStagedReg() : 0; };
     direct.Log = [this](const QString& line) { Log(line); };
+    direct.ImportRun = m_importRun;
     direct.Inform = [](const QString& text) { MessageDlg(text, mtInformation, mbOK); };
     const bool ok = direct.PerformDUQImport();
     if (!ok && !direct.Failure.isEmpty())
         Log(QStringLiteral("Direct import failed: ") + direct.Failure);
     staged = direct.StagedControls;
-    for (qsizetype i = 0; i < direct.StagedIds.size(); ++i)
-        m_stagedThisRun.append({direct.StagedIds.at(i), direct.StagedControls.at(i)});
+    m_stagedThisRun << direct.StagedControls;
     return ok;
 }
 
@@ -70,6 +70,7 @@ int TdmdImport::ImportDUQ()
 {
     RefreshSettings();
     LastImported.clear();
+    m_importRun = NewImportRun();
     m_stagedThisRun.clear();
     IStagedImportUi* ui = StagedUi();
     if (ui == nullptr) {
@@ -92,6 +93,7 @@ QStringList TdmdImport::ImportDUQRecords(const QStringList& controls)
 {
     QStringList imported;
     m_unstored.clear();
+    m_storedElsewhere.clear();
     IStagedImportUi* ui = StagedUi();
     if (ui != nullptr)
         ui->CopyShow(int(controls.size()));
@@ -113,34 +115,45 @@ QStringList TdmdImport::ImportDUQRecords(const QStringList& controls)
     return imported;
 }
 
-// The row this run staged for the control (the latest, when the reply listed the deal twice); -1 when none.
-int TdmdImport::StagedIdOf(const QString& control) const
-{
-    for (qsizetype i = m_stagedThisRun.size() - 1; i >= 0; --i)
-        if (m_stagedThisRun.at(i).control == control)
-            return m_stagedThisRun.at(i).id;
-    return -1;
-}
-
 bool TdmdImport::CopyDirectRow(const QString& control)
 {
     if (control.isEmpty())
         return false;
-    const int id = StagedIdOf(control);
+    // The row this run staged for the deal (one per deal: a deal the reply listed twice replaced its row).
+    const QString run = m_stagedThisRun.contains(control) ? m_importRun : QString();
     if (!tblRegtImport->Active())
         tblRegtImport->Open();
     // Rows of the control that this run did not stage (another workstation's, an earlier request's) are not
     // this run's to copy or remove.
-    if (!(id >= 0 ? LocateStaged(control, id) : ControlIn(QStringLiteral("RegtImport"), control)))
+    // This request's row taken up meanwhile while the registrations hold the deal: another workstation, picking
+    // from the same staging table, stored it.
+    const auto goneMeanwhile = [this, &control, &run] {
+        if (!run.isEmpty() && ControlIn(QStringLiteral("Regt"), control))
+            NoteStoredElsewhere(control);
         return false;
-    if (SaveStagedRow(control, id))
+    };
+    if (!(run.isEmpty() ? ControlIn(QStringLiteral("RegtImport"), control) : LocateStaged(control, run)))
+        return goneMeanwhile();
+    SaveStagedRow(control, run); // what became of the row: m_copy
+    switch (m_copy) {
+    case StagedCopy::Stored:
         return true;
-    if (Unstored(control))
+    case StagedCopy::NoneStaged:
+        return goneMeanwhile();
+    case StagedCopy::StoredElsewhere:
         return false;
-    // The registration was kept as it is (the clerk's No, or it can no longer be replaced): the row this run
-    // staged for the deal leaves the staging table, as the clerk was asked or told. The table is still open: the
-    // copy closes only what it opened itself.
-    if (id >= 0 && LocateStaged(control, id))
-        tblRegtImport->Delete();
+    case StagedCopy::Declined:
+    case StagedCopy::Failed:
+        break;
+    }
+    // The registration was kept as it is (the clerk's No, or it can no longer be replaced) or the copy failed:
+    // nothing takes the row up again, so it leaves the staging table, and a request made again stages the deal
+    // afresh.
+    try {
+        DropCopiedRow(control);
+    } catch (const std::exception& e) {
+        Log(QStringLiteral("Direct import, control %1: the staged row was not removed: %2")
+                .arg(control, QString::fromUtf8(e.what())));
+    }
     return false;
 }

@@ -1,5 +1,6 @@
 // The staged roads of the deal-import module: a row of the staging table RegtImport into the registrations.
 #include "integration/ImportMapping.h"
+#include "integration/StagedImport.h"
 #include "integration/udmdImport.h"
 #include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
@@ -29,7 +30,9 @@ bool TdmdImport::CheckForOverWrite(const QString& control)
 void TdmdImport::CopyStagedRow()
 {
     for (Field* source : tblRegtImport->FieldList()) {
-        if (source->Calculated() || source->IsNull())
+        // The run that staged the row is the staging table's own, not the deal's.
+        if (source->Calculated() || source->IsNull() ||
+            source->FieldName().compare(kImportRunColumn, Qt::CaseInsensitive) == 0)
             continue;
         Field* target = tblRegt->FindField(source->FieldName());
         if (target == nullptr || target->Calculated())
@@ -99,71 +102,120 @@ bool TdmdImport::StoreStagedRow(const QString& control, bool inserting)
         CopyStagedRow();
         ExplodeStagedRow();
         FillStagedTagCode();
-        if (PostImported(control, inserting, [this] { tblRegtImport->Delete(); }))
+        if (PostImported(control, inserting, [this] { tblRegtImport->Delete(); })) {
+            m_copy = StagedCopy::Stored;
             return true;
-        NoteUnstored(control, QStringLiteral("another workstation stored a registration with this control number "
-                                             "meanwhile, and it was left as stored there"));
+        }
+        NoteFailedCopy(control, QStringLiteral("another workstation stored a registration with this control number "
+                                               "meanwhile, and it was left as stored there"));
     } catch (const std::exception& e) {
         tblRegt->Cancel();
         Log(QStringLiteral("Deal import, control %1: the staged row was not stored: %2")
                 .arg(control, QString::fromUtf8(e.what())));
-        NoteUnstored(control, QString::fromUtf8(e.what()));
+        NoteFailedCopy(control, QString::fromUtf8(e.what()));
     }
     return false;
 }
 
-// A deal whose copy failed keeps its staged row, so that it can be imported again; the clerk is told at the end
-// of the run.
+void TdmdImport::NoteFailedCopy(const QString& control, const QString& why)
+{
+    if (CopiedElsewhere(control)) {
+        m_copy = StagedCopy::StoredElsewhere;
+        NoteStoredElsewhere(control);
+        return;
+    }
+    m_copy = StagedCopy::Failed;
+    NoteUnstored(control, why);
+}
+
+// Both workstations copy from the one staging table, and a copy removes its staged row in the transaction that
+// stores the registration: a row gone while the registrations hold its deal was stored by the other workstation.
+bool TdmdImport::CopiedElsewhere(const QString& control)
+{
+    const int left =
+        DbSession()
+            .SelectValue(QStringLiteral("select count(*) from RegtImport where coalesce(Id, -1) = :i and Control = :c "
+                                        "and coalesce(%1, '') = :r")
+                             .arg(kImportRunColumn),
+                         {m_copyFrom.id, control, m_copyFrom.importRun}, kyx::db::Session::dbCompany)
+            .toInt();
+    return left == 0 && ControlIn(QStringLiteral("Regt"), control);
+}
+
+void TdmdImport::NoteStoredElsewhere(const QString& control)
+{
+    Log(QStringLiteral("Deal import, control %1: another workstation stored the deal from the staged row meanwhile.")
+            .arg(control));
+    if (!m_storedElsewhere.contains(control))
+        m_storedElsewhere << control;
+}
+
+void TdmdImport::DropCopiedRow(const QString& control)
+{
+    DbSession().ExecSQL(QStringLiteral("delete from RegtImport where coalesce(Id, -1) = :i and Control = :c and "
+                                       "coalesce(%1, '') = :r")
+                            .arg(kImportRunColumn),
+                        {m_copyFrom.id, control, m_copyFrom.importRun}, kyx::db::Session::dbCompany);
+}
+
+// Each deal whose copy failed is told to the clerk at the end of the run.
 void TdmdImport::NoteUnstored(const QString& control, const QString& why)
 {
     m_unstored.append({control, why});
 }
 
-bool TdmdImport::Unstored(const QString& control) const
-{
-    return std::any_of(m_unstored.begin(), m_unstored.end(),
-                       [&control](const TUnstoredDeal& deal) { return deal.control == control; });
-}
-
 void TdmdImport::TellUnstored()
 {
-    if (m_unstored.isEmpty())
-        return;
     // Each problem was logged as it came; the clerk is told once, after the run's transactions are committed.
-    QStringList lines;
-    for (const TUnstoredDeal& deal : std::as_const(m_unstored)) {
-        const QString why = QString(deal.why).remove(QRegularExpression(QStringLiteral("[.\\s]+$")));
-        QString line = QStringLiteral("Control %1: %2.").arg(deal.control, why);
-        if (ControlIn(QStringLiteral("RegtImport"), deal.control))
-            line += QStringLiteral(" The deal stays staged, to be imported again.");
-        lines << line;
+    QStringList parts;
+    if (!m_unstored.isEmpty()) {
+        QStringList lines;
+        for (const TUnstoredDeal& deal : std::as_const(m_unstored)) {
+            const QString why = QString(deal.why).remove(QRegularExpression(QStringLiteral("[.\\s]+$")));
+            QString line = QStringLiteral("Control %1: %2.").arg(deal.control, why);
+            // The direct road has no pick that would take a staged row up again: the row went with the failure.
+            if (m_road == Road::Direct)
+                line += QStringLiteral(" The deal must be requested again.");
+            else if (ControlIn(QStringLiteral("RegtImport"), deal.control))
+                line += QStringLiteral(" The deal stays staged, to be imported again.");
+            lines << line;
+        }
+        parts << QStringLiteral("These deals were not stored in the registrations:\n\n") + lines.join(u'\n');
     }
-    MessageDlg(QStringLiteral("These deals were not stored in the registrations:\n\n") + lines.join(u'\n'),
-               mtWarning, mbOK);
+    if (!m_storedElsewhere.isEmpty())
+        parts << QStringLiteral("These deals were stored in the registrations at another workstation:\n\n") +
+                     m_storedElsewhere.join(QStringLiteral(", "));
+    if (!parts.isEmpty())
+        MessageDlg(parts.join(QStringLiteral("\n\n")), m_unstored.isEmpty() ? mtInformation : mtWarning, mbOK);
 }
 
 bool TdmdImport::SaveXMLRecord(const QString& Control)
 {
-    return SaveStagedRow(Control, -1);
+    return SaveStagedRow(Control, QString());
 }
 
-bool TdmdImport::LocateStaged(const QString& control, int stagedId)
+bool TdmdImport::LocateStaged(const QString& control, const QString& importRun)
 {
-    if (stagedId < 0)
+    if (importRun.isEmpty())
         return tblRegtImport->Locate(QStringLiteral("Control"), control);
-    return tblRegtImport->Locate(QStringLiteral("Id;Control"), QVariantList{stagedId, control});
+    return tblRegtImport->Locate(kImportRunColumn + QStringLiteral(";Control"), QVariantList{importRun, control});
 }
 
-bool TdmdImport::SaveStagedRow(const QString& Control, int stagedId)
+bool TdmdImport::SaveStagedRow(const QString& Control, const QString& importRun)
 {
     RefreshSettings();
     m_road = Settings().DUQImportType == QLatin1String("D") ? Road::Direct : Road::XML;
     const auto stagingOpen = OpenForTheRun(*tblRegtImport);
     const auto regtOpen = OpenForTheRun(*tblRegt);
-    if (!LocateStaged(Control, stagedId))
+    m_copy = StagedCopy::NoneStaged;
+    if (!LocateStaged(Control, importRun))
         return true;
+    const Field* id = tblRegtImport->FieldByName(QStringLiteral("Id"));
+    m_copyFrom = {id->IsNull() ? -1 : id->AsInteger(), tblRegtImport->FieldByName(kImportRunColumn)->AsString()};
     bool found = false;
-    if (!PositionForStagedRow(Control, found))
+    if (!PositionForStagedRow(Control, found)) {
+        m_copy = StagedCopy::Declined;
         return false;
+    }
     return StoreStagedRow(Control, !found);
 }

@@ -57,16 +57,17 @@ void TdmdImport::FlushStaged(const QStringList& copied)
     // Called while a run ends, also after an error: a failure here is logged, and the rows stay for a later pick.
     try {
         kyx::db::Transaction tx(DbSession(), QStringLiteral("Deal import"), kyx::db::Transaction::Lock::ByFirstWrite);
-        // The control as well as the id: a row of this run's that is gone already (replaced by another
-        // workstation's staging of the same deal) may have left its id to a deal staged since.
+        // By the run's key, never by id: a row of this run's that is gone already (copied by another workstation)
+        // may have left its id to a deal staged since.
         QSet<QString> gone(copied.begin(), copied.end());
         // A deal whose copy failed is not lost with its staged row: it stays for the next import.
         for (const TUnstoredDeal& deal : std::as_const(m_unstored))
             gone.insert(deal.control);
-        for (const TStagedKey& key : std::as_const(m_stagedThisRun))
-            if (!gone.contains(key.control))
-                DbSession().ExecSQL(QStringLiteral("delete from RegtImport where Id = :i and trim(Control) = :c"),
-                                    {key.id, key.control}, kyx::db::Session::dbCompany);
+        for (const QString& control : std::as_const(m_stagedThisRun))
+            if (!gone.contains(control))
+                DbSession().ExecSQL(
+                    QStringLiteral("delete from RegtImport where %1 = :r and trim(Control) = :c").arg(kImportRunColumn),
+                    {m_importRun, control}, kyx::db::Session::dbCompany);
         tx.Commit();
         m_stagedThisRun.clear();
     } catch (const std::exception& e) {
@@ -80,9 +81,11 @@ bool TdmdImport::NumberStagedRow(kyx::db::Dataset& row)
     TdmdXoqProcess* numbering = NumberSource();
     if (numbering == nullptr)
         return false;
-    const int id = numbering->NextStagedReg();
-    row.FieldByName(QStringLiteral("Id"))->SetAsInteger(id);
-    m_stagedThisRun.append({id, row.FieldByName(QStringLiteral("Control"))->AsString().trimmed()});
+    row.FieldByName(QStringLiteral("Id"))->SetAsInteger(numbering->NextStagedReg());
+    row.FieldByName(kImportRunColumn)->SetAsString(m_importRun);
+    const QString control = row.FieldByName(QStringLiteral("Control"))->AsString().trimmed();
+    if (!m_stagedThisRun.contains(control))
+        m_stagedThisRun << control;
     return true;
 }
 
@@ -140,6 +143,7 @@ QStringList TdmdImport::PickStagedControls()
         }
         deals << StagedDealItem(values);
         all << deals.last().control;
+        m_offered << deals.last().control;
     }
     if (!wasOpen)
         tblRegtImport->Close();
@@ -153,7 +157,9 @@ int TdmdImport::ImportXML()
 {
     RefreshSettings();
     LastImported.clear();
+    m_importRun = NewImportRun();
     m_stagedThisRun.clear();
+    m_offered.clear();
     const TImportSettings& s = Settings();
     TXmlImportSetup setup{s.ImportXMLFile, s.ImportXSLTFile, s.ImportDir, s.StateCode, s.ImportXMLLogging,
                           s.ImportExtension.compare(QLatin1String("REY"), Qt::CaseInsensitive) == 0 ||
@@ -180,6 +186,7 @@ int TdmdImport::ImportXML()
         MessageDlg(QStringLiteral("No additional file was imported.\rRetrieving records previously imported."),
                    mtInformation, mbOK);
     LastImported = ImportXMLRecords(PickStagedControls().join(u','));
+    m_offered.clear();
     return int(LastImported.size());
 }
 
@@ -189,8 +196,16 @@ bool TdmdImport::ImportStagedControl(const QString& control, TOverwriteAnswers& 
     // The registrations are read before the staging table: a deal another workstation copied in between is then
     // found gone from the staging table, and its clerk is not asked to overwrite what that workstation stored.
     const bool exists = ControlIn(QStringLiteral("Regt"), control);
-    if (!ControlIn(QStringLiteral("RegtImport"), control))
+    // A deal the pick offered that is no longer staged while the registrations hold it: the other workstation,
+    // picking from the same staging table, stored it.
+    const auto goneMeanwhile = [this, &control] {
+        if (m_offered.contains(control) && !ControlIn(QStringLiteral("RegtImport"), control) &&
+            ControlIn(QStringLiteral("Regt"), control))
+            NoteStoredElsewhere(control);
         return false;
+    };
+    if (!ControlIn(QStringLiteral("RegtImport"), control))
+        return goneMeanwhile();
     const bool go = answers.ShouldImport(exists, [this, &control] {
         CommitBatch();
         return MessageDlg(QStringLiteral("Control ") + control +
@@ -200,6 +215,8 @@ bool TdmdImport::ImportStagedControl(const QString& control, TOverwriteAnswers& 
     const bool stored = go && SaveXMLRecord(control);
     if (m_batchClock.elapsed() >= 250)
         CommitBatch();
+    if (go && m_copy == StagedCopy::NoneStaged)
+        return goneMeanwhile();
     return stored;
 }
 
@@ -208,6 +225,7 @@ QStringList TdmdImport::ImportXMLRecords(const QString& Controls)
     const QStringList controls = SplitControls(Controls);
     QStringList stored;
     m_unstored.clear();
+    m_storedElsewhere.clear();
     IImportUi* ui = Ui();
     const bool progress = ui != nullptr && controls.size() > 4;
     if (progress)

@@ -6,6 +6,7 @@
 #include "platform/pelkrin/Pelkrin.h"
 #include "processing/webservice/HostCredentials.h"
 #include "processing/webservice/upmAuthenticationWS.h"
+#include "support/ShownBoxes.h"
 
 using namespace kyxtest;
 
@@ -28,6 +29,8 @@ struct RequestWindow : IStagedImportUi {
     bool ran = false, runResult = false;
     QList<std::pair<int, int>> progress;
     QStringList copied;
+    // Runs as the copy of a deal is about to begin (what another workstation does meanwhile).
+    std::function<void(const QString&)> beforeCopy;
     QStringList PickStaged(const QList<TStagedDeal>&) override { return {}; }
     bool RunDirectRequest(TDirectImportRequest& request,
                           const std::function<bool(std::function<void(int, int)>)>& run) override
@@ -40,7 +43,12 @@ struct RequestWindow : IStagedImportUi {
         return true;
     }
     void CopyShow(int) override {}
-    void CopyStep(int, int, const QString& control) override { copied << control; }
+    void CopyStep(int, int, const QString& control) override
+    {
+        copied << control;
+        if (beforeCopy)
+            beforeCopy(control);
+    }
     void CopyHide() override {}
 };
 
@@ -179,4 +187,55 @@ TEST_F(DirectSim, AnInvalidRequestNeverCallsTheGateway)
     EXPECT_TRUE(window.checkError.startsWith("Stock/Deal Number(s) entered not valid. Line 1 holds \"-\""))
         << window.checkError.toStdString();
     EXPECT_FALSE(window.ran);
+}
+
+// A deal whose copy fails (an owner's id, and no field encryptor to store it enciphered) leaves the staging table,
+// and its clerk is told to request it again: nothing else would take the row up, and a request made again adds no
+// second row.
+TEST_F(DirectSim, ACopyThatFailsLeavesNoStagedRowAndTheDealIsToBeRequestedAgain)
+{
+    dir.write(QStringLiteral("prog/DUQImport.ini"),
+              QByteArray(kIniDirectImportSim).replace("BuyerFirstName=Own1FirstName", "BuyerFirstName=Own1Id"));
+    import->tblRegt->SetEncBase(nullptr);
+    ShownBoxes boxes;
+    for (const int request : {1, 2}) {
+        SCOPED_TRACE("request " + std::to_string(request));
+        boxes.Clear();
+        window.memo = QStringLiteral("D100");
+        EXPECT_EQ(import->ImportDUQ(), 0);
+        EXPECT_EQ(boxes.Texts(),
+                  QStringList{"These deals were not stored in the registrations:\n\nControl D100: no field encryptor "
+                              "is set up for Own1Id; the value is not stored in clear. The deal must be requested "
+                              "again."});
+        EXPECT_EQ(column("D100", "Control"), "<none>");
+        EXPECT_EQ(column("D100", "Control", "RegtImport"), "<none>") << "the deal stays staged for nothing";
+        EXPECT_EQ(rowCount("RegtImport"), 1); // the deal the XML road staged
+    }
+}
+
+// The row this request staged is taken away before its copy (another workstation copied it) and the deal is
+// staged again under the same id, the highest plus one once more: the request copies only a row it staged itself,
+// and leaves the other one, with "retain deals" on and off.
+TEST_F(DirectSim, TheCopyTakesOnlyTheRowThisRequestStagedNotOneStagedSinceUnderItsId)
+{
+    ShownBoxes boxes;
+    window.beforeCopy = [this](const QString& control) {
+        const QVariant id = session.SelectValue(QStringLiteral("select Id from RegtImport where Control = :c"),
+                                                {control}, kyx::db::Session::dbCompany);
+        session.ExecSQL(QStringLiteral("delete from RegtImport where Control = :c"), {control},
+                        kyx::db::Session::dbCompany);
+        session.ExecSQL(QStringLiteral("insert into RegtImport (Id, Control, Own1LastName) values (:i, :c, 'OTHER')"),
+                        {id, control}, kyx::db::Session::dbCompany);
+    };
+    for (const bool flush : {false, true}) {
+        SCOPED_TRACE(flush ? "retain deals off" : "retain deals on");
+        session.ExecSQL(QStringLiteral("delete from RegtImport where Control = 'D100'"), {},
+                        kyx::db::Session::dbCompany);
+        settings.ImportFlushAfter = flush;
+        window.memo = QStringLiteral("D100");
+        EXPECT_EQ(import->ImportDUQ(), 0);
+        EXPECT_EQ(column("D100", "Control"), "<none>") << "another workstation's staged row was copied";
+        EXPECT_EQ(column("D100", "Own1LastName", "RegtImport"), "OTHER");
+        EXPECT_EQ(rowCount("RegtImport"), 2);
+    }
 }

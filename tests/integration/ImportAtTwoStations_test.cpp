@@ -1,11 +1,13 @@
 // Two workstations of one company import on the XML road at the same moment, each a process of its own (on the
 // database server when the suites run there): every deal of both is stored once, with "retain deals" on and off,
-// and a deal that is not stored stays staged and its clerk is told.
+// and a deal that is not stored stays staged and its clerk is told. Both pick from the one staging table: a deal
+// the other workstation stored is said to be stored there, never listed as not stored.
 #include "ImportFixture.h"
 #include "XmlRoadFiles.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QRegularExpression>
 
 using namespace kyxtest;
 
@@ -24,6 +26,31 @@ protected:
         dir.write(QStringLiteral("dms%1/deals.csv").arg(prefix), XmlRoadDeals(file));
         controls << file;
         return dir.file(QStringLiteral("dms%1").arg(prefix)) + QStringLiteral("/");
+    }
+
+    // The controls of what a workstation said, from the boxes whose text begins with heading: the "Control <n>:"
+    // lines of the box of deals not stored, the list after the heading of the deals stored elsewhere.
+    static QStringList told(const QString& said, const QString& heading)
+    {
+        static const QRegularExpression line(QStringLiteral("Control (\\S+):"));
+        QStringList controls;
+        for (const QString& box : said.split(u'\n')) {
+            const qsizetype at = box.indexOf(heading);
+            if (at < 0)
+                continue;
+            const QString text = box.mid(at + heading.size());
+            if (heading.contains(QLatin1String("not stored"))) {
+                for (auto it = line.globalMatch(text.section(QStringLiteral("These deals"), 0, 0)); it.hasNext();)
+                    controls << it.next().captured(1);
+            } else {
+                // The box's text is said in double quotes.
+                QString list = text.section(QStringLiteral(" | "), -1).trimmed();
+                if (list.endsWith(u'"'))
+                    list.chop(1);
+                controls << list.split(QStringLiteral(", "), Qt::SkipEmptyParts);
+            }
+        }
+        return controls;
     }
 
     int count(const QString& table, const QString& control)
@@ -78,6 +105,21 @@ TEST_F(ImportAtTwoStations, EveryDealIsStoredOnceWhileBothImport)
                                      (said[0].contains(told) || said[1].contains(told))))
                     lost << control;
             }
+            QStringList notStoredButStored, elsewhereButNotStored;
+            for (const QString& said1 : said) {
+                for (const QString& control :
+                     told(said1, QStringLiteral("These deals were not stored in the registrations:")))
+                    if (count(QStringLiteral("Regt"), control) > 0)
+                        notStoredButStored << control;
+                for (const QString& control : told(
+                         said1, QStringLiteral("These deals were stored in the registrations at another workstation:")))
+                    if (count(QStringLiteral("Regt"), control) != 1)
+                        elsewhereButNotStored << control;
+            }
+            EXPECT_EQ(notStoredButStored, QStringList()) << "stored, but its clerk was told it was not\n"
+                                                         << said[0].toStdString() << said[1].toStdString();
+            EXPECT_EQ(elsewhereButNotStored, QStringList()) << "said to be stored at the other workstation, but not\n"
+                                                            << said[0].toStdString() << said[1].toStdString();
             EXPECT_EQ(twice, QStringList()) << "stored twice";
             EXPECT_EQ(lost, QStringList()) << "neither stored nor staged with the clerk told\n"
                                            << said[0].toStdString() << said[1].toStdString();

@@ -253,6 +253,37 @@ TEST_F(XmlRoad, RetainDealsOffRemovesOnlyTheDealsThisRunStaged)
     }
 }
 
+// A run knows the deals it staged by the run, not by their ids: once its own row of a deal was taken away (another
+// workstation copied it) and the deal was staged again under the same id, the highest plus one once more, "retain
+// deals" off leaves that row, which is not the run's.
+TEST_F(XmlRoad, RetainDealsOffKeepsARowStagedSinceUnderTheIdOfTheRunsOwn)
+{
+    settings.ImportDialogSetting = true;
+    settings.ImportDialogSelection = QStringLiteral("Control");
+    settings.ImportFlushAfter = true;
+    struct Meanwhile : Picker {
+        std::function<void()> meanwhile;
+        QStringList PickStaged(const QList<TStagedDeal>& deals) override
+        {
+            meanwhile();
+            return Picker::PickStaged(deals);
+        }
+    } picker;
+    picker.meanwhile = [this] {
+        const QVariant id = session.SelectValue(QStringLiteral("select Id from RegtImport where Control = 'T1'"), {},
+                                                kyx::db::Session::dbCompany);
+        session.ExecSQL(QStringLiteral("delete from RegtImport where Control = 'T1'"), {}, kyx::db::Session::dbCompany);
+        session.ExecSQL(QStringLiteral("insert into RegtImport (Id, Control, Own1LastName) values (:i, 'T1', 'OTHER')"),
+                        {id}, kyx::db::Session::dbCompany);
+    };
+    import->SetStagedUi(Borrowed(picker));
+    dms(QStringLiteral("own.csv"), "h\r\nT1,OWN,2021,1,01012026,V1,q\r\n");
+    EXPECT_EQ(import->ImportXML(), 0);
+    import->SetStagedUi(nullptr);
+    EXPECT_EQ(column("T1", "Own1LastName", "RegtImport"), "OTHER");
+    EXPECT_EQ(rowCount("RegtImport"), 1);
+}
+
 TEST(StagedDealItem, NameByOwnerType)
 {
     struct Case {
@@ -271,8 +302,9 @@ TEST(StagedDealItem, NameByOwnerType)
 }
 
 // A staged deal whose copy fails (here: an owner's id, and no field encryptor to store it enciphered) is never
-// removed with the run's other staged deals, on either staged road, with "retain deals" on or off: it stays staged
-// and the clerk is told which deal was not stored and why; the other deal is stored.
+// removed with the run's other staged deals on the XML road, with "retain deals" on or off: it stays staged for a
+// later pick. The direct road has no pick: the deal leaves the staging table, to be requested again. On both the
+// clerk is told which deal was not stored and why; the other deal is stored.
 TEST_F(XmlRoad, ACopyThatFailsKeepsItsStagedRowAndTheClerkIsTold)
 {
     settings.ImportXMLFile =
@@ -290,7 +322,10 @@ TEST_F(XmlRoad, ACopyThatFailsKeepsItsStagedRowAndTheClerkIsTold)
         TDialogService::Instance().Reset();
         settings.ImportFlushAfter = c.flush;
         TDialogService::Instance().QueueAnswer(
-            mrOk, QStringLiteral("Control F1: no field encryptor is set up for Own1Id"));
+            mrOk, QStringLiteral("Control F1: no field encryptor is set up for Own1Id; the value is not stored in "
+                                 "clear. ") +
+                      (std::string(c.road) == "XML" ? QStringLiteral("The deal stays staged, to be imported again.")
+                                                    : QStringLiteral("The deal must be requested again.")));
         if (std::string(c.road) == "XML") {
             settings.DUQImportType = QStringLiteral("F");
             dms(QStringLiteral("deals.csv"), "h\r\nG1,GOOD,2021,1,01012026,V1,\r\nF1,FAILS,2021,1,01012026,V2,123\r\n");
@@ -305,7 +340,9 @@ TEST_F(XmlRoad, ACopyThatFailsKeepsItsStagedRowAndTheClerkIsTold)
         EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0) << "the clerk was not told";
         EXPECT_EQ(column("G1", "Own1LastName"), "GOOD");
         EXPECT_EQ(column("F1", "Control"), "<none>");
-        EXPECT_EQ(column("F1", "Own1LastName", "RegtImport"), "FAILS") << "the deal that was not stored is gone";
-        EXPECT_EQ(rowCount("RegtImport"), 1);
+        const bool direct = std::string(c.road) == "direct";
+        EXPECT_EQ(column("F1", "Own1LastName", "RegtImport"),
+                  direct ? QStringLiteral("<none>") : QStringLiteral("FAILS"));
+        EXPECT_EQ(rowCount("RegtImport"), direct ? 0 : 1);
     }
 }

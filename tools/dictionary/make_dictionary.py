@@ -83,7 +83,11 @@ REGT_TAIL = (
        ("MakeReq", t(2)),
        # The owners' driver-licence states: their own columns, apart from the lienholders' address line 2
        # (LienA1MiddleName, LienA2MiddleName), which the host record, deal import and certificates carry.
-       ("Own1LicState", t(2)), ("Own2LicState", t(2))]
+       ("Own1LicState", t(2)), ("Own2LicState", t(2)),
+       # The staging table's own: the import run that staged the row, a key drawn once (a UUID), so that a run
+       # finds its rows among those other workstations staged and never takes a row a later run staged under an
+       # id that came back. A field with record variants belongs to the tables of those variants alone.
+       ("ImportRun", t(38), "Import")]
 )
 REGT = REGT_HEAD + REGT_TEMPLATE + REGT_TAIL
 REGT_ENCRYPTED = {"Own1ID", "Own2ID", "OwnSupp1", "OwnSupp2", "Own1MiddleName", "Own2MiddleName"}
@@ -331,9 +335,9 @@ def main():
         trows.append(",".join(q(x) for x in [name, file_, alias, "".join(variant), "", ""]))
         if cols is None:
             continue
-        for pos, (field, (code, size)) in enumerate(cols):
-            frows.append(",".join(q(x) for x in [name, field, "", "", pos * 10, field, code, size, "", "", "", "",
-                                                 "", "Y" if field in encrypted else ""]))
+        for pos, (field, (code, size), *variants) in enumerate(cols):
+            frows.append(",".join(q(x) for x in [name, field, "", "", pos * 10, field, code, size,
+                                                 "".join(variants), "", "", "", "", "Y" if field in encrypted else ""]))
         for pos, (ix, ixfields, options, *variants) in enumerate(indexes):
             # Rows are keyed by their Field Idea: a second index of the same name (for other record variants)
             # names its variants there too.
