@@ -324,8 +324,6 @@ TEST_F(PostingTwoStations, TheDayIsPostedOnceAndTheOtherWorkstationIsTold)
         Workstation ws;
         SetUpTheDay(ws, dms);
         ASSERT_EQ(dms.Received(QStringLiteral("StartWIP")), 0) << "the day was posted before the test";
-        // What the day's deal met on its way is no part of this journey.
-        const qsizetype unexpectedBefore = ws.Modals().Unexpected().size();
         // A second pass starts as the first one's window shows (a workstation started meanwhile would find the
         // tables being updated by the first one's start); the list waits with its question up.
         std::optional<SecondStation> later;
@@ -367,8 +365,7 @@ TEST_F(PostingTwoStations, TheDayIsPostedOnceAndTheOtherWorkstationIsTold)
         if (second == u"list") {
             EXPECT_FALSE(other.Said().filter(kTold).isEmpty()) << "the clerk of the list was not told";
         }
-        const QStringList unexpected = ws.Modals().Unexpected().mid(unexpectedBefore);
-        EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(u'\n').toStdString();
+        EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
     }
 }
 
