@@ -82,8 +82,14 @@ QList<TAIPostStatusRow> TAIAccountingList::Rows()
     QList<TAIPostStatusRow> rows;
     for (const TAIRow& r : m_data.Rows(TdmdAI::AIPostStatus)) {
         const auto text = [&r](const char* column) { return r.Text(QLatin1String(column)); };
-        rows << TAIPostStatusRow{text("VoucherSeqDate"),  text("Reference"), text("SourceCo"), text("VoucherDate"),
-                                 text("TransactionDate"), text("DebitAmount"), text("Status"), text("ErrorMessage")};
+        rows << TAIPostStatusRow{text("VoucherSeqDate"),
+                                 text("Reference"),
+                                 text("SourceCo"),
+                                 text("VoucherDate"),
+                                 text("TransactionDate"),
+                                 text("DebitAmount"),
+                                 DayPostingStatus(text("Status"), text("ErrorMessage")),
+                                 text("ErrorMessage")};
     }
     std::stable_sort(rows.begin(), rows.end(), [](const TAIPostStatusRow& a, const TAIPostStatusRow& b) {
         return a.VoucherSeqDate.compare(b.VoucherSeqDate, Qt::CaseInsensitive) < 0;
@@ -109,7 +115,8 @@ QString TAIAccountingList::PostingOption() const
 
 QString TAIAccountingList::StatusOf(const QString& voucherDate) const
 {
-    return m_data.PostStatusValue(voucherDate, "Status");
+    return DayPostingStatus(m_data.PostStatusValue(voucherDate, "Status"),
+                            m_data.PostStatusValue(voucherDate, "ErrorMessage"));
 }
 
 QString TAIAccountingList::ReferenceOf(const QString& voucherDate) const

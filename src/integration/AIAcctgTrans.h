@@ -18,6 +18,13 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <memory>
+
+namespace kyx::db
+{
+class ClaimSession;
+class WorkstationLock;
+} // namespace kyx::db
 
 enum TAcctInterfaceProcessType { aiSend, aiRestore, aiPost };
 
@@ -83,6 +90,9 @@ struct TAIRunContext {
     QString ExchangePath; // the exchange folder (with or without "/")
     std::function<QDateTime()> Now;
     std::function<void(TLogType, TMsgDlgType, const QString&)> Log;
+    // The workstation's claims on the shared data: a posting claims the company's day there, so that no other
+    // workstation posts it meanwhile (nullptr: nothing is claimed, as on a workstation of its own).
+    kyx::db::ClaimSession* Claims = nullptr;
 };
 
 class TAIAcctgTrans
@@ -194,6 +204,9 @@ private:
     void WriteStatusRow(const QString& date, bool deleteRec, const StatusRow& row);
     // True (logged) when the day's row keeps an interrupted posting this run has not settled.
     bool KeepsInterruptedRow(const QString& date, const StatusRow& row) const;
+    // Claims the company's day for this run's posting until claim goes: false, the clerk told and nothing sent,
+    // when another workstation posts it now or the server cannot be asked.
+    bool ClaimDay(const QString& date, std::unique_ptr<kyx::db::WorkstationLock>& claim);
     // Whether the posting of the day goes on past a day posted already (asked when attended) and a day whose
     // posting was cut short (see TakeUpInterruption).
     bool MayPostAgain(const QString& date, bool overnight);
@@ -220,6 +233,12 @@ private:
     Interruption m_interrupted;
 };
 
+// The name of the claim on the company's day (schema: the company database's) while it is posted: the same on every
+// workstation of the installation.
+QString DayPostingClaimName(const QString& schema, const QString& date);
+// What a workstation is told of a day that another one is posting now.
+QString PostingElsewhereText(const QString& date, const QString& workstation);
+
 // The statuses of a day the DMS holds (a later failed attempt never replaces such a row).
 bool IsCompletedPostingStatus(const QString& status);
 // The status of a day whose posting began and whose end was never recorded: the program was ended meanwhile.
@@ -227,6 +246,14 @@ QString PostingInterruptedStatus();
 bool IsInterruptedPostingStatus(const QString& status);
 // What the clerk is told of such a day: the journal entry the DMS had opened (empty: it had named none yet).
 QString PostingCutShortText(const QString& date, const QString& journalEntry);
+// The status of a day whose header went to the DMS and whose answer was lost: the DMS may have opened an entry it
+// never named.
+QString HeaderUnansweredStatus();
+// The status of a day whose entry the DMS confirmed it removed after its detail went wrong: the DMS holds nothing
+// of the day, which is posted as any day that is not.
+QString RemovedFromDmsStatus();
+// The day's status as the decisions read it, from its row's status and message.
+QString DayPostingStatus(const QString& status, const QString& errorMessage);
 // The statuses of a day whose entry on the DMS nobody has settled: its posting was cut short, its detail was not
 // sent or not answered, or its entry could not be removed. Such a day is never posted again blindly: the DMS is
 // asked about the entry its row names first, and a day whose row names none waits for the clerk.

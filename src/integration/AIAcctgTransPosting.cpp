@@ -6,6 +6,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/WorkstationLocks.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/SafeFile.h"
 #include "platform/ui/DialogService.h"
@@ -65,10 +66,45 @@ QString PostingCutShortText(const QString& date, const QString& journalEntry)
         .arg(date, journalEntry);
 }
 
+QString DayPostingClaimName(const QString& schema, const QString& date)
+{
+    // The day as the row's key writes it, so that "1/2/2026" and "01/02/2026" could never be two claims.
+    const QDate day = QDate::fromString(date, QStringLiteral("MM/dd/yyyy"));
+    return QStringLiteral("accounting posting %1 %2")
+        .arg(schema.toLower(), day.isValid() ? day.toString(QStringLiteral("yyyyMMdd")) : date);
+}
+
+QString PostingElsewhereText(const QString& date, const QString& workstation)
+{
+    return QStringLiteral("The accounting of %1 is being posted at %2").arg(date, workstation);
+}
+
+QString HeaderUnansweredStatus()
+{
+    return QStringLiteral("Header unanswered");
+}
+
+QString RemovedFromDmsStatus()
+{
+    return QStringLiteral("Removed from the DMS");
+}
+
 bool IsUnsettledPostingStatus(const QString& status)
 {
-    return IsInterruptedPostingStatus(status) || status == QLatin1String("Removal failed") ||
-           status == QLatin1String("Detail not sent") || status == QLatin1String("Detail unanswered");
+    return IsInterruptedPostingStatus(status) || status == HeaderUnansweredStatus() ||
+           status == QLatin1String("Removal failed") || status == QLatin1String("Detail not sent") ||
+           status == QLatin1String("Detail unanswered");
+}
+
+QString DayPostingStatus(const QString& status, const QString& errorMessage)
+{
+    // Rows written before these days had statuses of their own say what befell the entry in their message only.
+    const bool detail = status == QLatin1String("Detail not sent") || status == QLatin1String("Detail unanswered");
+    if (detail && errorMessage.contains(QLatin1String("; the entry was removed from the DMS")))
+        return RemovedFromDmsStatus();
+    if (IsInterruptedPostingStatus(status) && errorMessage.contains(QLatin1String("the journal entry header")))
+        return HeaderUnansweredStatus();
+    return status;
 }
 
 QString PostingUnsettledText(const QString& date, const QString& status, const QString& journalEntry)
@@ -77,6 +113,10 @@ QString PostingUnsettledText(const QString& date, const QString& status, const Q
         return QStringLiteral(
                    "An entry the DMS opened for the posting of %1 could not be removed from the DMS: the DMS "
                    "may hold an entry of that day.")
+            .arg(date);
+    if (status == HeaderUnansweredStatus())
+        return QStringLiteral("The DMS did not answer the journal entry header of the posting of %1: the DMS may "
+                              "hold an entry of that day.")
             .arg(date);
     if (journalEntry.isEmpty() || IsInterruptedPostingStatus(status))
         return PostingCutShortText(date, journalEntry);
@@ -132,7 +172,8 @@ QStringList TAIAcctgTrans::DocumentFiles()
 
 bool TAIAcctgTrans::AlreadyPosted(const QString& date, QString* status) const
 {
-    const QString found = Data().PostStatusValue(date, "Status");
+    const QString found =
+        DayPostingStatus(Data().PostStatusValue(date, "Status"), Data().PostStatusValue(date, "ErrorMessage"));
     if (status)
         *status = found;
     return IsCompletedPostingStatus(found);
@@ -153,6 +194,32 @@ bool TAIAcctgTrans::MayPostAgain(const QString& date, bool overnight)
            MessageDlg(
                QStringLiteral("The accounting of %1 was posted already (%2).\rPost it again?").arg(date, earlier),
                mtConfirmation, mbYesNo, 0, mbNo) == mrYes;
+}
+
+bool TAIAcctgTrans::ClaimDay(const QString& date, std::unique_ptr<kyx::db::WorkstationLock>& claim)
+{
+    if (m_ctx.Claims == nullptr || date.isEmpty())
+        return true;
+    QString told;
+    try {
+        const QString name = DayPostingClaimName(Data().Session().Schema(Data().Database()), date);
+        claim = std::make_unique<kyx::db::WorkstationLock>(*m_ctx.Claims, name);
+        if (claim->TryAcquire())
+            return true;
+        told = PostingElsewhereText(date, claim->Holder());
+    } catch (const std::exception& e) {
+        told = QStringLiteral("The accounting of %1 was not posted: the database server could not say whether another "
+                              "workstation posts it (%2)")
+                   .arg(date, WhatAIAcctgTransPosting(e));
+    }
+    claim.reset();
+    // Nothing went to the DMS and the day's row stays as the other workstation writes it.
+    SetStatus(told);
+    SetOkEnabled(true);
+    LogDaily(QStringLiteral("Accounting Interface: ") + told);
+    if (!bIsOvernight)
+        MessageDlg(told, mtInformation, mbOK);
+    return false;
 }
 
 bool TAIAcctgTrans::TakeUpInterruption(const QString& date, const QString& status, bool overnight)
@@ -231,6 +298,12 @@ void TAIAcctgTrans::PostAITrans(bool forceResync, const QString& completeDate, b
     bIsOvernight = overnight;
     CompleteDate = completeDate;
     m_posted = false;
+    // Held until the day's row is final: another workstation neither posts the day meanwhile nor writes its row.
+    std::unique_ptr<kyx::db::WorkstationLock> claim;
+    if (!ClaimDay(completeDate, claim))
+        return;
+    // Read under the claim: another workstation may have posted the day, or left it unsettled, since this run
+    // was asked for.
     if (!MayPostAgain(completeDate, overnight))
         return;
     std::tie(PostingOption, PostingOptionMsg) = PostingOptionOf(Data());

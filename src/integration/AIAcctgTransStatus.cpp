@@ -24,6 +24,9 @@ std::optional<QString> FailureStatus(const TAIAcctgTrans& run)
 {
     if (run.bRemovalFailed)
         return QStringLiteral("Removal failed");
+    // The DMS confirmed that the entry is gone: whatever became of its detail, the DMS holds nothing of the day.
+    if (run.bTransactionRemoved && (run.bDetailUnanswered || run.bDetailNotSent))
+        return RemovedFromDmsStatus();
     if (run.bDetailUnanswered)
         return QStringLiteral("Detail unanswered");
     if (run.bDetailNotSent)
@@ -192,7 +195,8 @@ void TAIAcctgTrans::WriteStatusRow(const QString& date, bool deleteRec, const St
 bool TAIAcctgTrans::KeepsInterruptedRow(const QString& date, const StatusRow& row) const
 {
     if (!m_interrupted.found || m_interrupted.settled ||
-        !IsUnsettledPostingStatus(Data().PostStatusValue(date, "Status")))
+        !IsUnsettledPostingStatus(
+            DayPostingStatus(Data().PostStatusValue(date, "Status"), Data().PostStatusValue(date, "ErrorMessage"))))
         return false;
     // Until the DMS has said what became of the entry, the day's row is the only note that it may hold it.
     LogDaily(QStringLiteral("Accounting Interface: %1 keeps its row, whose entry is not settled (this attempt: %2)")
@@ -211,7 +215,8 @@ void TAIAcctgTrans::RecordPostingUnderWay(const QString& date, const QString& tr
     row.Reference = ExtractStr(transId, 3, QLatin1Char('*'));
     row.TransactionID = transId;
     row.ErrorCount = QStringLiteral("0");
-    row.Status = PostingInterruptedStatus();
+    // A header whose answer was lost is no posting the program's end cut short: the row says which it was.
+    row.Status = bHeaderUnanswered && transId.isEmpty() ? HeaderUnansweredStatus() : PostingInterruptedStatus();
     // What the row says once the program was ended before the posting's end was recorded.
     row.ErrorMessage =
         !why.isEmpty() ? why

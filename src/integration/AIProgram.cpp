@@ -78,6 +78,7 @@ TAIRunContext ProgramAIRunContext(TCustomKYXApplication* application, TdmdAI& da
     context.CompanyName = app.HasCompany() ? app.Company()->Name() : QString();
     context.ExchangePath = app.WSXMLPath();
     context.Log = ProgramLog(&app);
+    context.Claims = app.Claims();
     return context;
 }
 

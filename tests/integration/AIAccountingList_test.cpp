@@ -275,3 +275,58 @@ TEST(AIAccountingList, RowsByVoucherDayAndRemovedByKey)
     ASSERT_EQ(list.Rows().size(), 1);
     EXPECT_EQ(list.Rows().first().Reference, QStringLiteral("R2"));
 }
+
+// The questions on a stored day say what its row says: a day whose entry the DMS confirmed it removed (as rows
+// record it now, and as they recorded it before with the removal in their message only) is asked as any day not
+// posted, and a day whose header the DMS never answered is named so, not as a posting cut short.
+TEST(AIAccountingList, TheQuestionsOfAStoredDaySayWhatItsRowSays)
+{
+    const QString removed = QStringLiteral("Journal Entry JE0042: the DMS did not answer the detail in time (timed "
+                                           "out); it may hold the detail all the same; the entry was removed from the "
+                                           "DMS");
+    const QString header = QStringLiteral("The DMS did not answer the journal entry header of the posting of "
+                                          "01/10/2026: the DMS may hold an entry of that day.\rLook on the DMS "
+                                          "first.\r");
+    struct Case {
+        const char* status;
+        const char* reference;
+        QString message;
+        QString newQuestion, transmit;
+        TMsgDlgBtn enter;
+    };
+    const Case cases[] = {
+        {"Removed from the DMS", "JE0042", removed, QLatin1String(kCreate), QLatin1String(kPost), mbYes},
+        {"Detail unanswered", "JE0042", removed, QLatin1String(kCreate), QLatin1String(kPost), mbYes},
+        {"Detail not sent", "JE0042",
+         QStringLiteral("Journal Entry JE0042: the detail could not be sent to the DMS (refused); the entry was "
+                        "removed from the DMS"),
+         QLatin1String(kCreate), QLatin1String(kPost), mbYes},
+        {"Header unanswered", "",
+         QStringLiteral("The posting of 01/10/2026 stopped: the DMS did not answer the journal entry header in time"),
+         header + QLatin1String(kCreate), header + QLatin1String(kCreate), mbNo},
+        {"Posting interrupted", "",
+         QStringLiteral("The posting of 01/10/2026 stopped: the DMS's answer to the journal entry header could not be "
+                        "read. The DMS may hold an entry of that day: look on the DMS before posting the day again."),
+         header + QLatin1String(kCreate), header + QLatin1String(kCreate), mbNo},
+    };
+    for (const Case& k : cases) {
+        AcctFixture f;
+        f.acctInterface = aiADP;
+        TdmdAI data(f.env());
+        TAIAccountingList list(data);
+        list.Rows();
+        f.exec(QStringLiteral("insert into AIPostStatus (VoucherSeqDate, VoucherDate, Reference, Status, ErrorMessage) "
+                              "values ('20260110', '01/10/2026', ?, ?, ?)"),
+               {QLatin1String(k.reference), QLatin1String(k.status), k.message});
+        const QString status = list.StatusOf(QStringLiteral("01/10/2026"));
+        const QString reference = list.ReferenceOf(QStringLiteral("01/10/2026"));
+        EXPECT_EQ(TAIAccountingList::NewQuestion(QStringLiteral("01/10/2026"), QStringLiteral("S"), status, reference),
+                  k.newQuestion)
+            << k.status;
+        const QList<TAIPostStatusRow> rows = list.Rows();
+        ASSERT_EQ(rows.size(), 1) << k.status;
+        EXPECT_EQ(TAIAccountingList::TransmitQuestion(rows.first(), QStringLiteral("S")), k.transmit) << k.status;
+        EXPECT_EQ(TAIAccountingList::QuestionDefault(rows.first().Status, rows.first().Reference), k.enter)
+            << k.status;
+    }
+}

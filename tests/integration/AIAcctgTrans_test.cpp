@@ -1,8 +1,10 @@
 #include "integration/AIAcctgTrans.h"
 
 #include "AcctFixture.h"
+#include "platform/db/WorkstationLocks.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/DialogService.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -518,5 +520,45 @@ TEST(AIAcctgTrans, ErrorTextsReadAsTheDmsWroteThem)
         run->TagList.Set(QStringLiteral("ErrWIP_ErrCnt"), QStringLiteral("2"));
         run->UpdateAdpPostingStatus(QStringLiteral("03/09/2026"), QStringLiteral("A*B*JE7"), {}, false);
         EXPECT_EQ(f.status(QStringLiteral("ErrorMessage")), c.message) << c.what;
+    }
+}
+
+// Another workstation posts the company's day (it holds the day's claim on the server) and has not written its row
+// yet: a posting of the day, from the pass or from the list, sends nothing, writes no row and tells the clerk where
+// the day is being posted. The embedded files serve one workstation, whose claims are always granted.
+TEST(AIAcctgTrans, ADayAnotherWorkstationPostsIsLeftToIt)
+{
+    if (!kyxtest::OnServerEngine())
+        GTEST_SKIP() << "on the embedded files every claim is granted";
+    for (const bool overnight : {true, false}) {
+        RunFixture f;
+        kyx::db::ClaimSession other(f.session);
+        kyx::db::WorkstationLock posting(
+            other, DayPostingClaimName(f.session.Schema(kyx::db::Session::dbCompany), QStringLiteral("03/09/2026")));
+        ASSERT_TRUE(posting.TryAcquire());
+        kyx::db::ClaimSession mine(f.session);
+        auto run = f.run(aiPost, overnight);
+        TAIRunContext context = run->Context();
+        context.Claims = &mine;
+        TAIAcctgTrans here(context);
+        here.AcctInterfaceProcessType = aiPost;
+        here.bIsOvernight = overnight;
+        here.CompleteDate = QStringLiteral("03/09/2026");
+        TDialogService& boxes = TDialogService::Instance();
+        boxes.Reset();
+        boxes.SetMode(TDialogService::Mode::Scripted);
+        if (!overnight)
+            boxes.QueueAnswer(mrOk, QStringLiteral("is being posted at"));
+        here.DoAICommTransactions();
+        EXPECT_EQ(f.host.generated, 0) << overnight;
+        EXPECT_TRUE(f.host.sent.isEmpty()) << overnight;
+        EXPECT_EQ(f.scalar(QStringLiteral("select count(*) from AIPostStatus")), QStringLiteral("0")) << overnight;
+        const QString told = QStringLiteral("The accounting of 03/09/2026 is being posted at ") +
+                             kyx::db::WorkstationLock::ThisWorkstation();
+        EXPECT_TRUE(f.daily.join(u'\n').contains(told)) << f.daily.join(u'\n').toStdString();
+        EXPECT_EQ(boxes.Shown().size(), overnight ? 0 : 1) << overnight;
+        EXPECT_EQ(boxes.PendingAnswers(), 0) << overnight;
+        EXPECT_FALSE(here.Posted());
+        boxes.Reset();
     }
 }

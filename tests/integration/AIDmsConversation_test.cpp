@@ -156,13 +156,14 @@ QList<PostCase> PostCases()
          QStringLiteral("Invalid Accounting Interface Group or IP Address"), QString(), {{started}, {removal}}},
         // A header that went and whose answer was lost or unreadable may have opened an entry nobody can name.
         {"header answered with no XML", {{"HTTP/1.0 500 oops"}}, true, std::nullopt, QStringLiteral("S"),
-         PostingInterruptedStatus(), QStringLiteral("answer to the journal entry header could not be read"), QString(),
+         HeaderUnansweredStatus(), QStringLiteral("answer to the journal entry header could not be read"), QString(),
          {{started}}},
-        {"header never answered", {{PeerReply()}}, true, std::nullopt, QStringLiteral("S"), PostingInterruptedStatus(),
+        {"header never answered", {{PeerReply()}}, true, std::nullopt, QStringLiteral("S"), HeaderUnansweredStatus(),
          QStringLiteral("the DMS did not answer the journal entry header in time"), QString(), {{started}}},
-        // A time-out says that the DMS did not answer, not that the detail did not reach it.
+        // A time-out says that the DMS did not answer, not that the detail did not reach it; the removal the DMS
+        // confirmed leaves nothing of the day there.
         {"detail never answered", {{kHeaderOk, PeerReply()}, {kRemoved}}, true, std::nullopt, QStringLiteral("S"),
-         QStringLiteral("Detail unanswered"), QStringLiteral("JE123: the DMS did not answer the detail in time"),
+         RemovedFromDmsStatus(), QStringLiteral("JE123: the DMS did not answer the detail in time"),
          QStringLiteral("SRC*7*JE123"), {{started, detail}, {removal}}},
         {"detail and its removal never answered", {{kHeaderOk, PeerReply()}, {PeerReply()}}, true, std::nullopt,
          QStringLiteral("S"), QStringLiteral("Removal failed"),
@@ -551,7 +552,7 @@ TEST(AdpPostingHostSim, ADayTheDmsMayHoldIsNotPostedAgain)
     const Case cases[] = {
         {"latedetail,dropremoval", QStringLiteral("Removal failed"), QStringLiteral("Posted to WIP"),
          "SIM*1*JE1001 DEMO01  details=1 lines=1 debit=2500"},
-        {"loseheader", PostingInterruptedStatus(), PostingInterruptedStatus(),
+        {"loseheader", HeaderUnansweredStatus(), HeaderUnansweredStatus(),
          "SIM*1*JE1001 DEMO01  details=0 lines=0 debit=0"},
     };
     for (const Case& k : cases) {
@@ -574,5 +575,63 @@ TEST(AdpPostingHostSim, ADayTheDmsMayHoldIsNotPostedAgain)
             << k.faults << ": " << peer.join(u'|').toStdString();
         EXPECT_EQ(QString::fromUtf8(scratch.read(QStringLiteral("books"))).trimmed(), QLatin1String(k.books))
             << k.faults;
+    }
+}
+
+// The simulated DMS answers the day's detail late and removes the entry as asked, or a row of the day records such a
+// removal in its message only: the next pass posts the day (to the DMS answering in time again), and the dealer's
+// books hold the day once, in the new entry.
+TEST(AdpPostingHostSim, ADayWhoseEntryTheDmsRemovedIsPostedByTheNextPass)
+{
+    const struct {
+        const char* stored; // the day's row before the first pass; nullptr: none, the first pass meets a late DMS
+        QString first;      // the day's status after the first pass
+    } cases[] = {
+        {nullptr, RemovedFromDmsStatus()},
+        {"Detail unanswered", QStringLiteral("Detail unanswered")},
+        {"Detail not sent", QStringLiteral("Detail not sent")},
+    };
+    for (const auto& k : cases) {
+        const std::string trace = k.stored != nullptr ? k.stored : "latedetail";
+        kyxtest::ScratchDir scratch;
+        const auto dms = [&scratch](const QString& faults) {
+            QStringList options{QStringLiteral("--adp-port-file"), scratch.file(QStringLiteral("adp.port")),
+                                QStringLiteral("--adp-log"), scratch.file(QStringLiteral("adp.log")),
+                                QStringLiteral("--adp-books"), scratch.file(QStringLiteral("books"))};
+            QFile::remove(scratch.file(QStringLiteral("adp.port")));
+            if (!faults.isEmpty())
+                options << QStringLiteral("--adp-fault") << faults;
+            return std::make_unique<kyxtest::HostSimProcess>(options);
+        };
+        const auto portOf = [&scratch] {
+            return static_cast<quint16>(
+                kyxtest::HostSimProcess::waitForPortFile(scratch.file(QStringLiteral("adp.port"))).toUInt());
+        };
+        auto sim = dms(k.stored != nullptr ? QString() : QStringLiteral("latedetail"));
+        RunOfADay f(portOf(), true, k.stored != nullptr ? QLatin1String(k.stored) : QString(),
+                    k.stored != nullptr ? QStringLiteral("SIM*900*JE1900") : QString());
+        f.documents.detail = "<TransWIP TransID=\"sTransIDs\"><Line Control=\"1\" Amount=\"2500\"/></TransWIP>";
+        if (k.stored != nullptr) {
+            f.exec(QStringLiteral("update AIPostStatus set ErrorMessage = ?"),
+                   {QStringLiteral("Journal Entry JE1900: the DMS did not answer the detail in time (timed out); it "
+                                   "may hold the detail all the same; the entry was removed from the DMS")});
+        } else {
+            f.posting->DoAICommTransactions();
+            EXPECT_TRUE(f.status(QStringLiteral("ErrorMessage")).contains(QStringLiteral("the entry was removed")))
+                << trace;
+        }
+        EXPECT_EQ(f.status(QStringLiteral("Status")), k.first) << trace;
+        sim.reset();
+        sim = dms(QString());
+        f.data->Update(TdmdAI::AdpAcctgIntrfc, f.data->Rows(TdmdAI::AdpAcctgIntrfc).first().RowId,
+                       {{QStringLiteral("PortNumber"), QString::number(portOf())}});
+        f.nextRun()->DoAICommTransactions();
+        EXPECT_EQ(f.status(QStringLiteral("Status")), QStringLiteral("Posted to WIP")) << trace;
+        const QStringList books =
+            QString::fromUtf8(scratch.read(QStringLiteral("books"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(books.size(), 1) << trace << ": " << books.join(u'|').toStdString();
+        EXPECT_TRUE(books.first().contains(QStringLiteral(" details=1 lines=1 debit=2500")))
+            << trace << ": " << books.first().toStdString();
+        EXPECT_EQ(books.first().section(u' ', 0, 0), f.status(QStringLiteral("TransactionID"))) << trace;
     }
 }

@@ -94,7 +94,11 @@ bool TProgramOvernightSteps::ClaimPass(QString& why)
 {
     if (m_database == nullptr)
         return true; // no shared data to guard
-    m_pass = std::make_unique<kyx::db::WorkstationLock>(*m_database, kDailyPassLock);
+    // The pass's first step, the backup, closes the data connection, and a claim on it would end there: the claim
+    // lives on the workstation's claim connection, which nothing of the pass closes.
+    kyx::db::ClaimSession* claims = m_app != nullptr ? m_app->Claims() : nullptr;
+    m_pass = claims != nullptr ? std::make_unique<kyx::db::WorkstationLock>(*claims, kDailyPassLock)
+                               : std::make_unique<kyx::db::WorkstationLock>(*m_database, kDailyPassLock);
     return ClaimDailyPass(*m_pass, why);
 }
 

@@ -226,6 +226,31 @@ TEST_F(OvernightRecovery, TheHostsListIsRecoveredAndFailuresStayQueued)
     EXPECT_EQ(recoverFile(), QByteArray("49999999\r\n")) << "the failed number waits for the next run";
 }
 
+// The pass's first step, the backup, closes the program's data and opens it again: the pass's claim outlives that,
+// and no other workstation starts a pass until this one gives it up. The embedded files serve one workstation.
+TEST_F(OvernightRecovery, ThePassClaimOutlivesTheBackupsClosingOfTheData)
+{
+    if (!kyxtest::OnServerEngine())
+        GTEST_SKIP() << "on the embedded files every claim is granted";
+    Session* program = app->DatabaseSession();
+    ASSERT_NE(program, nullptr);
+    TProgramOvernightSteps steps(clock.now(), app.get(), {.database = program});
+    QString why;
+    ASSERT_TRUE(steps.ClaimPass(why)) << why.toStdString();
+    QList<QPair<QString, QString>> open;
+    for (const QString& name : program->DatabaseNames())
+        open << qMakePair(name, program->Folder(name));
+    for (auto it = open.crbegin(); it != open.crend(); ++it)
+        program->CloseDatabase(it->first);
+    for (const auto& [name, where] : std::as_const(open))
+        program->OpenDatabase(name, where);
+    kyx::db::ClaimSession elsewhere(*program);
+    kyx::db::WorkstationLock other(elsewhere, kDailyPassLock);
+    EXPECT_FALSE(other.TryAcquire()) << "another workstation could start its pass while this one's ran";
+    steps.ReleasePass();
+    EXPECT_TRUE(other.TryAcquire()) << "the pass's end did not give its claim up";
+}
+
 TEST_F(OvernightRecovery, NoListWithoutAnAnswer)
 {
     TProgramOvernightSteps steps(clock.now(), app.get(), modules());
