@@ -8,8 +8,8 @@
 // file holds every row in stored order: the text of each stored column joined by "@" (for the detail table
 // followed by "@" and the row's number from 1), each row ended by "^", no line break. A value holding "@", "^"
 // or a line break would break the rows, so such a table is not sent (its send fails and says which column).
-// A send file that carries the interface's passwords is readable by its owner alone from its first byte, and deleted
-// as soon as the host library has read it.
+// A send or recover file that carries the interface's passwords is readable by its owner alone from its first byte,
+// and deleted as soon as it has been read; the next start removes one a killed run left.
 #include "integration/AIXmlReader.h"
 #include "integration/udmdAI.h"
 #include "platform/text/Clock.h"

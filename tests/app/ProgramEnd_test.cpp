@@ -10,6 +10,7 @@
 #include "integration/DmsPeer.h"
 #include "platform/ui/DialogService.h"
 #include "platform/wait/EndHold.h"
+#include "support/QStringPrinter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
