@@ -21,8 +21,8 @@ TAIRunContext ProgramAIRunContext(TCustomKYXApplication* app, TdmdAI& data, IAcc
 // exchanges may have outlived the session's token); a failure goes to app's log. No gateway: nothing to renew.
 void RenewHostCredentials(TCustomKYXApplication* app, TWebServiceGateway* webServices);
 // The files carrying the dealer's DMS log-on in clear that a run which was killed left in the exchange folder (the
-// posting's request documents, the interface rows sent to the host or recovered from it) are removed, those of this account only. For
-// the program's start, before any run.
+// posting's request documents, the interface rows sent to the host or recovered from it) are removed, those of this
+// account only. For the program's start, before any run.
 void RemoveLeftLogOnFiles(const QString& exchangeFolder);
 // One accounting job over the running program against the host library: the run is set up for the current
 // company, handed to drive (the dialog shows it, the daily pass runs it bare), and the host credentials are

@@ -571,8 +571,8 @@ TEST_F(ProgramBlockTest, AnInterruptedRestoreIsUndoneBeforeTheDataDatabaseIsOpen
 }
 
 // A posting or a template exchange that was killed left the dealer's DMS log-on in clear behind (the posting's
-// requests, the interface rows sent to the host or recovered from it): the next start removes them before anything else, and leaves the
-// exchange folder's other files alone.
+// requests, the interface rows sent to the host or recovered from it): the next start removes them before anything
+// else, and leaves the exchange folder's other files alone.
 TEST_F(ProgramBlockTest, RequestsAKilledPostingLeftAreRemovedAtTheNextStart)
 {
     const struct {
