@@ -162,6 +162,7 @@ void TfrmParent::WireTimers()
         }
         m_dailyTimer.setInterval(m_dailyPass.Interval());
     });
+    QObject::connect(&m_messagePoll, &QFutureWatcher<bool>::finished, this, [this] { TakeMessagePoll(); });
     m_cycleTimer.setInterval(1000);
     QObject::connect(&m_cycleTimer, &QTimer::timeout, this, [this] {
         if (m_tray != nullptr)
@@ -173,14 +174,18 @@ void TfrmParent::WireTimers()
 // host slow to answer holds no click or key of the clerk's. A question still out is not asked again.
 void TfrmParent::PollHostMessages()
 {
-    if (m_messagePoll.isValid() && !m_messagePoll.isFinished())
+    if (!m_messagePoll.isFinished())
         return;
-    m_messagePoll = kyx::vantrel().AskMessagePending();
-    // Not taken once the window is gone.
-    m_messagePoll.then(this, [this](bool pending) {
-        if (App() != nullptr)
-            App()->KyxMessage().SetMessagePending(pending);
-    });
+    // The answer comes through the window's own watcher, which goes with the window: the host's thread never
+    // reaches the window itself, and an answer that comes after the window is gone is dropped.
+    m_messagePoll.setFuture(kyx::vantrel().AskMessagePending());
+}
+
+void TfrmParent::TakeMessagePoll()
+{
+    const QFuture<bool> answer = m_messagePoll.future();
+    if (answer.resultCount() > 0 && App() != nullptr)
+        App()->KyxMessage().SetMessagePending(answer.result());
 }
 
 TfrmParent::~TfrmParent()

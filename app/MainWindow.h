@@ -5,7 +5,7 @@
 #include "framework/gui/DailyPassTimer.h"
 #include "framework/gui/uCustomParentForm.h"
 
-#include <QFuture>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -93,6 +93,7 @@ private:
     TCustomKYXApplication* App() const;
     TDailyPassTimer::THooks DailyPassHooks(ISessionAdmin* session);
     void PollHostMessages();
+    void TakeMessagePoll();
     void BuildTitleBand();
     void AddMenuActions();
     void WireTimers();
@@ -112,7 +113,8 @@ private:
     QLabel* m_band;
     TMessageBarPanel* m_msgBar;
     QTimer m_dailyTimer;
-    QFuture<bool> m_messagePoll; // the host's answer whether a message waits, while it is out
+    // The host's answer whether a message waits: the window's own, so that it is taken only while the window lives.
+    QFutureWatcher<bool> m_messagePoll;
     TDailyPassTimer m_dailyPass;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;

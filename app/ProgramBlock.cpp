@@ -181,8 +181,8 @@ static void UndoInterruptedWork(TCustomKYXApplication& app)
     if (const int swept = SweepBackupWorkFolders(BackupWorkParent(app.ExePath())); swept > 0)
         app.Log(ltBackup, mtWarning,
                 QStringLiteral("What %1 interrupted backup(s) or restore(s) left behind was removed.").arg(swept));
-    // A posting that was killed left its requests to the dealer's DMS, its log-on in clear among them.
-    RemoveLeftPostingRequests(app.WSXMLPath());
+    // A posting or template exchange that was killed left the dealer's DMS log-on in clear behind.
+    RemoveLeftLogOnFiles(app.WSXMLPath());
 }
 
 // Whether the program goes on after the application object's start; the exit code is set when it does not.

@@ -1,8 +1,10 @@
 #include "ProgramEnd.h"
 
+#include "framework/gui/WidgetDialogPresenter.h"
 #include "platform/wait/EndHold.h"
 #include "platform/wait/ExchangeWaiter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QScopeGuard>
@@ -121,7 +123,11 @@ void TProgramEnd::CloseModal(QWidget* modal)
     // A close that throws (a read its close check makes fails) leaves the next step free to close it again.
     const auto restore = qScopeGuard([this, before = m_closing] { m_closing = before; });
     m_closing = modal;
-    modal->close();
+    // A box that says how to answer when nobody is there is answered so, as an unattended run answers it.
+    if (QAbstractButton* answer = UnattendedAnswerOf(modal))
+        answer->click();
+    else
+        modal->close();
 }
 
 void TProgramEnd::CloseMainWindow(QWidget* main)

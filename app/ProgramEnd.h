@@ -6,7 +6,8 @@
 // an exchange with the host or a peer until its answer is in, and a dialog that cannot close yet (the daily
 // pass's window while its pass runs) until it can; the dialogs over the window are closed first, each as its own
 // close (Escape) closes it. Nothing waits for a person: a box that such work raises meanwhile is closed as its Esc
-// closes it, so that the work goes on to record its outcome, and a question that a close asks is closed the same
+// closes it, or answered as an unattended run answers it where the box says so, so that the work goes on to record
+// its outcome, and a question that a close asks is closed the same
 // way in the next step. Nor for a database server that stands still: from the moment the end is asked every wait
 // on the server lasts a short while at most (see Ending), also a wait of the window's own thread, which no event of
 // this object could reach.
@@ -45,8 +46,8 @@ public:
 private:
     void ReadSignals();
     void Step();
-    // Closes a modal window as its Esc does; a close that asks a question returns only once it is answered, which
-    // the next step does meanwhile.
+    // Closes a modal window as its Esc does, or answers a box as it asks to be answered when nobody is there; a close
+    // that asks a question returns only once it is answered, which the next step does meanwhile.
     void CloseModal(QWidget* modal);
     void CloseMainWindow(QWidget* main);
 

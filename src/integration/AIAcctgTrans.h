@@ -8,7 +8,8 @@
 // file holds every row in stored order: the text of each stored column joined by "@" (for the detail table
 // followed by "@" and the row's number from 1), each row ended by "^", no line break. A value holding "@", "^"
 // or a line break would break the rows, so such a table is not sent (its send fails and says which column).
-// A send file that carries the interface's passwords is deleted as soon as the host library has read it.
+// A send or recover file that carries the interface's passwords is readable by its owner alone from its first byte,
+// and deleted as soon as it has been read; the next start removes one a killed run left.
 #include "integration/AIXmlReader.h"
 #include "integration/udmdAI.h"
 #include "platform/text/Clock.h"
@@ -160,6 +161,11 @@ public:
     bool GetAIDefTable(const QString& table, const QString& tag);
     QString SendFilePath(const QString& tag) const;
     QString RecoverFilePath(const QString& tag) const;
+    static QString SendFileName(const QString& tag);
+    static QString RecoverFileName(const QString& tag);
+    // Whether the table of tag (the interface rows) carries the DMS log-on in clear in its exchange files.
+    static bool CarriesLogOn(const QString& tag);
+    static QStringList LogOnExchangeFiles(); // the send and recover files of those tables
 
     // ---- posting
     void PostAITrans(bool forceResync, const QString& completeDate, bool overnight);

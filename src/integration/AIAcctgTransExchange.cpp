@@ -167,14 +167,37 @@ QString TAIAcctgTrans::GetHostDisplayTableName(const QString& tag)
     return tag;
 }
 
+bool TAIAcctgTrans::CarriesLogOn(const QString& tag)
+{
+    return tag == QLatin1String("ADP") || tag == QLatin1String("RR");
+}
+
+QString TAIAcctgTrans::SendFileName(const QString& tag)
+{
+    return QStringLiteral("AI_") + tag + QStringLiteral("_Send.txt");
+}
+
+QStringList TAIAcctgTrans::LogOnExchangeFiles()
+{
+    QStringList files;
+    for (const QString& tag : {QStringLiteral("ADP"), QStringLiteral("RR")})
+        files << SendFileName(tag) << RecoverFileName(tag);
+    return files;
+}
+
 QString TAIAcctgTrans::SendFilePath(const QString& tag) const
 {
-    return m_ctx.ExchangePath + QStringLiteral("AI_") + tag + QStringLiteral("_Send.txt");
+    return m_ctx.ExchangePath + SendFileName(tag);
 }
 
 QString TAIAcctgTrans::RecoverFilePath(const QString& tag) const
 {
-    return m_ctx.ExchangePath + QStringLiteral("AI_") + tag + QStringLiteral("_Recover.txt");
+    return m_ctx.ExchangePath + RecoverFileName(tag);
+}
+
+QString TAIAcctgTrans::RecoverFileName(const QString& tag)
+{
+    return QStringLiteral("AI_") + tag + QStringLiteral("_Recover.txt");
 }
 
 bool TAIAcctgTrans::ResyncAIDefTables(bool force)
@@ -289,7 +312,10 @@ bool TAIAcctgTrans::WriteAndSendAcctTable(const QString& text, const QString& ta
     QFile::remove(path);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QString why;
-    if (!kyx::WriteFileSafely(path, kyx::toCp1252(text), &why))
+    // The interface rows carry the DMS log-on in clear: no other account of the machine may read a byte of them,
+    // not even while the file is being written or after a kill left it behind.
+    const QByteArray bytes = kyx::toCp1252(text);
+    if (!(CarriesLogOn(tag) ? kyx::WriteOwnerOnlyFile(path, bytes, &why) : kyx::WriteFileSafely(path, bytes, &why)))
         throw std::runtime_error(why.toStdString());
     QString error;
     VantrelErrorResult = m_ctx.Host->SendAcctTable(CompanyCode(), tag, path, error);
@@ -315,7 +341,7 @@ void TAIAcctgTrans::SendAcctTableToHost(const QString& text, const QString& tag,
     SetStatus(display);
     const QString path = SendFilePath(tag);
     // The interface rows carry the DMS passwords in clear: their file lives only as long as the call.
-    const bool secret = tag == QLatin1String("ADP") || tag == QLatin1String("RR");
+    const bool secret = CarriesLogOn(tag);
     struct Remove {
         QString path;
         bool active;
@@ -370,7 +396,7 @@ bool TAIAcctgTrans::GetAIDefTable(const QString& table, const QString& tag)
         failed = firstLine.isEmpty();
     }
     // Secrets of the interface rows travel in clear: the file goes once read.
-    if (tag == QLatin1String("ADP") || tag == QLatin1String("RR"))
+    if (CarriesLogOn(tag))
         QFile::remove(path);
     if (!failed)
         failed = !RefillTable(table, tag, firstLine);

@@ -401,10 +401,14 @@ void TDmsConversation::DetailErrors(TAIAcctgTrans& run, const QString& transId, 
     Status(run, QStringLiteral("Detail - error(s) were encountered while %1 this transaction").arg(run.PostingOptionMsg));
     CloseSocket();
     const QString je = JournalEntry(transId);
-    const bool keep = run.bIsOvernight || run.bValidationOnly ||
-                      MessageDlg(QStringLiteral("Error(s) were encountered while posting this transaction\r"
-                                                "Retain the transaction on the DMS ?"),
-                                 mtConfirmation, mbYesNo) == mrYes;
+    // Nobody there to answer (the program's end closing the box) keeps the entry, as an unattended run does.
+    TMessageBoxRequest retain;
+    retain.text = QStringLiteral("Error(s) were encountered while posting this transaction\r"
+                                 "Retain the transaction on the DMS ?");
+    retain.type = mtConfirmation;
+    retain.buttons = mbYesNo;
+    retain.unattendedAnswer = mbYes;
+    const bool keep = run.bIsOvernight || run.bValidationOnly || TDialogService::Instance().MessageBox(retain) == mrYes;
     if (!keep) {
         if (!run.bValidationOnly && ADPRemoveJournalEntry(run, transId, run.bIsOvernight))
             run.bTransactionRemoved = true;

@@ -32,16 +32,19 @@ std::function<void(TLogType, TMsgDlgType, const QString&)> ProgramLog(TCustomKYX
 }
 } // namespace
 
-void RemoveLeftPostingRequests(const QString& exchangeFolder)
+void RemoveLeftLogOnFiles(const QString& exchangeFolder)
 {
     if (exchangeFolder.isEmpty())
         return;
+    QStringList files = TAIAcctgTrans::LogOnExchangeFiles();
+    for (const QString& file : TAIAcctgTrans::DocumentFiles())
+        if (file.contains(QLatin1String("_Request.")))
+            files << file;
     // Only this account's own: another clerk account of the machine may be posting through the same folder now.
-    for (const QString& file : TAIAcctgTrans::DocumentFiles()) {
+    for (const QString& file : files) {
         const QString path = QDir(exchangeFolder).filePath(file);
         struct stat info {};
-        if (file.contains(QLatin1String("_Request.")) && ::stat(QFile::encodeName(path).constData(), &info) == 0 &&
-            info.st_uid == ::getuid())
+        if (::stat(QFile::encodeName(path).constData(), &info) == 0 && info.st_uid == ::getuid())
             QFile::remove(path);
     }
 }

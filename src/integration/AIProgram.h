@@ -20,9 +20,10 @@ TAIRunContext ProgramAIRunContext(TCustomKYXApplication* app, TdmdAI& data, IAcc
 // After an accounting run the host credentials of the gateway's cache are pre-authenticated again (the run's
 // exchanges may have outlived the session's token); a failure goes to app's log. No gateway: nothing to renew.
 void RenewHostCredentials(TCustomKYXApplication* app, TWebServiceGateway* webServices);
-// The posting's request documents a run that was killed left in the exchange folder (they carry the dealer's DMS
-// log-on in clear) are removed, those of this account only. For the program's start, before any run.
-void RemoveLeftPostingRequests(const QString& exchangeFolder);
+// The files carrying the dealer's DMS log-on in clear that a run which was killed left in the exchange folder (the
+// posting's request documents, the interface rows sent to the host or recovered from it) are removed, those of this
+// account only. For the program's start, before any run.
+void RemoveLeftLogOnFiles(const QString& exchangeFolder);
 // One accounting job over the running program against the host library: the run is set up for the current
 // company, handed to drive (the dialog shows it, the daily pass runs it bare), and the host credentials are
 // renewed after it. webServices: the gateway its journal posting goes through (it outlives the run). Returns whether

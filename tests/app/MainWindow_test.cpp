@@ -3,7 +3,9 @@
 #include "framework/cServices.h"
 #include "framework/gui/MessageBarPanel.h"
 #include "platform/db/ServerWatch.h"
+#include "platform/vantrel/Vantrel.h"
 #include "support/QStringPrinter.h"
+#include "support/TestClock.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -13,8 +15,14 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QScopeGuard>
+#include <arpa/inet.h>
+#include <future>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -34,7 +42,94 @@ public:
     void displayTextFile(TLogType, bool) override {}
 };
 
+// A host on loopback that takes one question and holds its answer until Answer(): then it drops the connection,
+// which the library reads as "no message".
+class HeldHost
+{
+public:
+    HeldHost()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_listener, 4) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] {
+            const int taken = ::accept(m_listener, nullptr, nullptr);
+            m_asked.set_value();
+            m_answer.get_future().wait();
+            // Gone with its answer: a later question is refused at once.
+            ::shutdown(m_listener, SHUT_RDWR);
+            if (taken >= 0)
+                ::close(taken);
+        });
+    }
+    ~HeldHost()
+    {
+        Answer();
+        if (m_listener >= 0)
+            ::shutdown(m_listener, SHUT_RDWR); // an accept still waiting returns
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    HeldHost(const HeldHost&) = delete;
+    HeldHost& operator=(const HeldHost&) = delete;
+
+    quint16 Port() const { return m_port; }
+    // Whether the question came within a generous deadline.
+    bool Asked() { return m_askedFuture.wait_for(std::chrono::seconds(20)) == std::future_status::ready; }
+    void Answer()
+    {
+        if (!m_answered) {
+            m_answered = true;
+            m_answer.set_value();
+        }
+    }
+
+private:
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::promise<void> m_asked, m_answer;
+    std::future<void> m_askedFuture = m_asked.get_future();
+    bool m_answered = false;
+    std::thread m_thread;
+};
+
 } // namespace
+
+// The window may go while its question to the host whether a message waits is still out (the program ends): the
+// answer that comes after reaches nothing of the window's, and the program goes on.
+TEST(MainWindow, TheHostsAnswerThatComesAfterTheWindowIsGoneIsDropped)
+{
+    HeldHost host;
+    ASSERT_NE(host.Port(), 0);
+    const kyx::VantrelConfig before = kyx::vantrel().config();
+    kyx::VantrelConfig held;
+    held.port = host.Port();
+    held.pollTimeoutMs = 60000;
+    kyx::vantrel().configure(held);
+    const auto restore = qScopeGuard([before] { kyx::vantrel().configure(before); });
+    auto* window = new TfrmParent("T");
+    window->DailyTimer().start(TDailyPassTimer::kIdleIntervalMs);
+    ASSERT_TRUE(kyxtest::Tick(window->DailyTimer()));
+    ASSERT_TRUE(host.Asked()) << "the window never asked the host: the test proves nothing";
+    delete window;
+    host.Answer();
+    // The library asks one question after the other: once a later one is answered, the window's was.
+    QFuture<bool> later = kyx::vantrel().AskMessagePending();
+    later.waitForFinished();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(later.resultCount(), 1);
+    EXPECT_FALSE(later.result());
+}
 
 TEST(MainWindow, BandShowsAmpersandsLiterally)
 {

@@ -570,8 +570,9 @@ TEST_F(ProgramBlockTest, AnInterruptedRestoreIsUndoneBeforeTheDataDatabaseIsOpen
     EXPECT_TRUE(Log("Restore.log").contains("An interrupted restore was undone"));
 }
 
-// A posting that was killed left its requests to the dealer's DMS, the log-on in clear among them: the next start
-// removes them before anything else, and leaves the exchange folder's other files alone.
+// A posting or a template exchange that was killed left the dealer's DMS log-on in clear behind (the posting's
+// requests, the interface rows sent to the host or recovered from it): the next start removes them before anything
+// else, and leaves the exchange folder's other files alone.
 TEST_F(ProgramBlockTest, RequestsAKilledPostingLeftAreRemovedAtTheNextStart)
 {
     const struct {
@@ -579,6 +580,9 @@ TEST_F(ProgramBlockTest, RequestsAKilledPostingLeftAreRemovedAtTheNextStart)
         bool stays;
     } files[] = {{"AI_VALID_USER_Request.xml", false}, {"AI_PST_START_Request.xml", false},
                  {"AI_PST_DETAIL_Request.xml", false}, {"AI_PST_XOQDOC_Request.txt", false},
+                 {"AI_ADP_Send.txt", false},           {"AI_RR_Send.txt", false},
+                 {"AI_ADP_Recover.txt", false},        {"AI_RR_Recover.txt", false},
+                 {"AI_DEF_Send.txt", true},            {"AI_DEF_Recover.txt", true},
                  {"AI_PST_START_Reply.xml", true},     {"XML_Last_Request.xml", true}};
     for (const auto& f : files)
         scratch.write(QStringLiteral("common/XOQKYX/VANTREL32/") + QLatin1String(f.file),

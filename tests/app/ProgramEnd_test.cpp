@@ -1,10 +1,16 @@
 // The end of the program asked by a signal: the main window closes as File > Exit closes it, once a posting under
 // way is recorded and the dialogs over the window are closed; a dialog that cannot close yet holds the end until it
 // can, and a window that refuses its close keeps the program running. Nothing waits for a person: a question that a
-// close asks and a box that the posting raised are closed as their Esc closes them; and a wait of the window's own
-// thread on the database server, which takes no events, is reached by the signal itself.
+// close asks and a box that the posting raised are closed as their Esc closes them, or answered as an unattended run
+// answers them where the box says so; and a wait of the window's own thread on the database server, which takes no
+// events, is reached by the signal itself.
 #include "ProgramEnd.h"
+#include "integration/AIDmsConversation.h"
+#include "integration/AcctFixture.h"
+#include "integration/DmsPeer.h"
+#include "platform/ui/DialogService.h"
 #include "platform/wait/EndHold.h"
+#include "support/QStringPrinter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTest>
 #include <atomic>
 #include <csignal>
@@ -113,6 +120,54 @@ public:
     {
         if (!busy)
             QDialog::reject();
+    }
+};
+
+// A posting of one day to a DMS on loopback, as the dialog runs it with the clerk at the desk.
+struct AttendedPosting : accttest::AcctFixture {
+    static inline const QString kDay = QStringLiteral("03/09/2026");
+    TVantrelDmsSocket socket;
+    TDmsConversation dms{socket, {}};
+    std::unique_ptr<TdmdAI> data;
+    std::unique_ptr<TAIAcctgTrans> run;
+
+    explicit AttendedPosting(quint16 port)
+    {
+        data = std::make_unique<TdmdAI>(env());
+        data->OpenTables();
+        data->Update(TdmdAI::AdpAcctgIntrfc, data->Rows(TdmdAI::AdpAcctgIntrfc).first().RowId,
+                     {{QStringLiteral("HostDmsIpAddress"), QStringLiteral("127.0.0.1")},
+                      {QStringLiteral("PortNumber"), QString::number(port)},
+                      {QStringLiteral("TimeOut"), 5},
+                      {QStringLiteral("LoginName"), QStringLiteral("CLERK")}});
+        static struct NoHost : IAcctHost {
+            int SendAcctTable(const QString&, const QString&, const QString&, QString&) override { return 1; }
+            int GetAcctTable(const QString&, const QString&, const QString&, QString&) override { return 1; }
+            int GeneratePosting(const QString&, const QString&, const QString&, const QStringList&, QString&) override
+            {
+                return 1;
+            }
+        } noHost;
+        TAIRunContext context;
+        context.Data = data.get();
+        context.Host = &noHost;
+        context.ExchangePath = dir.path();
+        context.Now = [this] { return QDateTime(today, QTime(9, 0)); };
+        run = std::make_unique<TAIAcctgTrans>(context);
+        run->CompleteDate = kDay;
+        run->PostingOption = QStringLiteral("S");
+        run->PostingOptionMsg = QStringLiteral("Saving");
+        const QByteArray head = "<?xml version=\"1.0\"?>\n";
+        dir.write(QStringLiteral("AI_PST_START_Request.xml"), head + "<StartWIP Company=\"DEMO01\"/>");
+        dir.write(QStringLiteral("AI_PST_DETAIL_Request.xml"),
+                  head + "<TransWIP TransID=\"sTransIDs\"><Line/></TransWIP>");
+        dir.write(QStringLiteral("AI_PST_ERROR_Request.xml"), head + "<ErrWIP TransID=\"sTransIDs\"/>");
+        dir.write(QStringLiteral("AI_PST_COMMIT_Request.xml"),
+                  head + "<PostWIP TransID=\"sTransIDs\" Action=\"Remove\"/>");
+    }
+    QString status()
+    {
+        return scalar(QStringLiteral("select Status from AIPostStatus where VoucherDate = '%1'").arg(kDay));
     }
 };
 
@@ -228,6 +283,48 @@ TEST(ProgramEnd, ABoxThePostingRaisedIsClosedAndThePostingRecordedBeforeTheWindo
     EXPECT_FALSE(rescue.stuck) << "the box waited for a person";
     EXPECT_EQ(answer, QMessageBox::Ok);
     EXPECT_TRUE(recordedAtClose) << "the window closed before the posting recorded its outcome";
+}
+
+// The DMS found errors in the day's entry and the posting asks whether to keep it there when the system shuts down:
+// nobody is there to answer, and the question is answered as an unattended run answers it. The entry stays on the
+// DMS with its errors (no removal goes to it), and the day's row says so.
+TEST(ProgramEnd, AShutdownWhileThePostingAsksWhetherToRetainTheEntryKeepsItOnTheDms)
+{
+    accttest::DmsPeer peer({{R"(<StartWIP RtnCode="0" ErrorCode="0" TransID="SRC*7*JE123"/>)",
+                             "<TransWIP><RtnCode>1</RtnCode><CreditAmt>-1</CreditAmt><DebitAmt>1</DebitAmt></TransWIP>",
+                             "<ErrWIP><ErrCnt>1</ErrCnt><ErrMsg>ACCOUNT 4000 CLOSED</ErrMsg></ErrWIP>"},
+                            {"<PostWIP><RtnCode>0</RtnCode></PostWIP>"}});
+    AttendedPosting posting(peer.port());
+    TDialogService& dialogs = TDialogService::Instance();
+    dialogs.SetMode(TDialogService::Mode::Interactive);
+    const auto scripted = qScopeGuard([&dialogs] { dialogs.SetMode(TDialogService::Mode::Scripted); });
+    Window main;
+    main.show();
+    TProgramEnd end([&main] { return &main; });
+    Rescue rescue;
+    QString asked;
+    bool recorded = false;
+    QTimer shutdown; // the system shuts down once the question is up
+    QObject::connect(&shutdown, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked = box->text();
+            shutdown.stop();
+            std::raise(SIGTERM);
+        }
+    });
+    QTimer::singleShot(0, &main, [&] {
+        const kyx::TEndHold underWay;
+        shutdown.start(10);
+        posting.dms.ADPPostJournalEntry(*posting.run, AttendedPosting::kDay, false);
+        recorded = true;
+    });
+    EXPECT_TRUE(Within([&] { return !main.isVisible(); }));
+    EXPECT_FALSE(rescue.stuck) << "the question waited for a person";
+    ASSERT_TRUE(recorded);
+    EXPECT_TRUE(asked.contains(QStringLiteral("Retain the transaction on the DMS ?"))) << asked.toStdString();
+    EXPECT_EQ(peer.received().size(), 1) << "the entry was removed from the DMS";
+    EXPECT_FALSE(posting.run->bTransactionRemoved);
+    EXPECT_EQ(posting.status(), QStringLiteral("Posted to WIP with Error(s)"));
 }
 
 // The signal reaches a wait of the window's own thread, which takes no event meanwhile: a wait that follows the

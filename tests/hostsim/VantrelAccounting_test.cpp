@@ -112,6 +112,39 @@ TEST(VantrelAccounting, ThePostingDocumentsAreReadableByTheirOwnerAloneFromTheSt
     EXPECT_TRUE(ReadAll(docs.first()).contains("<Password>pa55word</Password>"));
 }
 
+// The interface rows recovered from the host carry the DMS log-on in clear: the recovered file is its owner's alone
+// from the moment it is made, whatever the umask and whatever a file left by an earlier run allowed.
+TEST(VantrelAccounting, ARecoveredTableIsReadableByItsOwnerAloneFromTheStart)
+{
+    HostSimProcess host;
+    kyx::Vantrel library(host.config());
+    kyxtest::ScratchDir dir, exchange;
+    const QString sent = dir.write(QStringLiteral("AI_ADP_Send.txt"), "DEMO01@1@@7|8@CLERK@@pa55word^");
+    QString error;
+    ASSERT_EQ(library.VantrelSendAcctTable(QStringLiteral("DEMO01"), QStringLiteral("ADP"), sent, error), 0);
+    const auto modeOf = [](const QString& path) {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 01000u;
+    };
+    const mode_t umaskBefore = ::umask(0);
+    const QString recovered = exchange.write(QStringLiteral("AI_ADP_Recover.txt"), "left by a run that was killed");
+    ::chmod(QFile::encodeName(recovered).constData(), 0666);
+    QStringList readable; // at the write, before its bytes go: every file of the folder that others could read
+    kyx::SetWriteFault([&](const QString&) {
+        for (const QFileInfo& f : QDir(exchange.path()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+            if ((modeOf(f.filePath()) & 077) != 0)
+                readable << f.fileName();
+        return QString();
+    });
+    const int result = library.VantrelGetAcctTable(QStringLiteral("DEMO01"), QStringLiteral("ADP"), recovered, error);
+    kyx::SetWriteFault({});
+    ::umask(umaskBefore);
+    ASSERT_EQ(result, 0) << error.toStdString();
+    EXPECT_TRUE(readable.isEmpty()) << readable.join(u' ').toStdString();
+    EXPECT_EQ(modeOf(recovered), 0600u);
+    EXPECT_TRUE(ReadAll(recovered).contains("pa55word"));
+}
+
 // The host keeps the tables it was sent in its state file: started again on it, it restores them as they were sent
 // and makes the posting from them, as before the restart.
 TEST(VantrelAccounting, AHostStartedAgainOnItsStateStillHoldsTheTablesItWasSent)

@@ -6,10 +6,15 @@
 #include "platform/ui/DialogService.h"
 #include "support/TestSupport.h"
 
+#include "platform/text/SafeFile.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sys/stat.h>
 
 using accttest::AcctFixture;
 
@@ -25,6 +30,7 @@ QByteArray ReadAll(const QString& path)
 struct FakeHost : IAcctHost {
     QHash<QString, QByteArray> tables;
     QStringList sent;
+    QHash<QString, QFile::Permissions> sentModes; // of each send file, as the library found it
     int sendResult = 0, getResult = 0, generateResult = 0;
     bool throwOnSend = false, throwOnGenerate = false;
     QList<QByteArray> documents; // the six documents GeneratePosting writes
@@ -35,6 +41,7 @@ struct FakeHost : IAcctHost {
         if (throwOnSend)
             throw std::runtime_error("socket gone");
         sent << tag;
+        sentModes.insert(tag, QFileInfo(file).permissions());
         if (sendResult >= 1) {
             error = QStringLiteral("HOST REFUSED");
             return sendResult;
@@ -154,6 +161,40 @@ TEST(AIAcctgTrans, SendFilesAndWhatTravels)
     f.data->UpdateVersion(TdmdAI::AIPostTmpltHdr);
     EXPECT_TRUE(f.run(aiSend)->ResyncAIDefTables(false));
     EXPECT_EQ(f.host.sent, QStringList{QStringLiteral("HDR")});
+}
+
+// The interface rows carry the DMS log-on in clear: every file of their send, the one being written as much as
+// the one the library reads, is readable by its owner alone, whatever the account's file mode mask allows others.
+TEST(AIAcctgTrans, TheLogOnInClearIsNeverReadableByAnotherAccount)
+{
+    RunFixture f;
+    const mode_t mask = ::umask(022);
+    const auto restore = qScopeGuard([mask] {
+        ::umask(mask);
+        kyx::SetWriteFault({});
+    });
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    const QString send = TAIAcctgTrans::SendFileName(QStringLiteral("ADP"));
+    QStringList openToOthers, seenWhileWritten; // the send's files (its own, the temporary) when the bytes go in
+    kyx::SetWriteFault([&](const QString& target) {
+        if (QFileInfo(target).fileName() == send)
+            for (const QFileInfo& file :
+                 QDir(f.dir.path()).entryInfoList({send + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+                seenWhileWritten << file.fileName();
+                if (file.permissions() & others)
+                    openToOthers << file.fileName();
+            }
+        return QString();
+    });
+    auto run = f.run(aiSend);
+    run->bForceResync = true;
+    run->DoAICommTransactions();
+    ASSERT_TRUE(f.host.sentModes.contains(QStringLiteral("ADP")));
+    EXPECT_FALSE(f.host.sentModes.value(QStringLiteral("ADP")) & others)
+        << std::hex << int(f.host.sentModes.value(QStringLiteral("ADP")));
+    ASSERT_FALSE(seenWhileWritten.isEmpty()) << "the send was never written: the test proves nothing";
+    EXPECT_TRUE(openToOthers.isEmpty()) << openToOthers.join(u'|').toStdString();
+    EXPECT_TRUE(f.host.sentModes.value(QStringLiteral("DEF")) & QFile::ReadOther) << "a template file stays as it was";
 }
 
 // A header or line that holds no choice of the clerk's never goes to the host: the other lines go, numbered as

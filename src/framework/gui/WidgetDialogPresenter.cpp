@@ -14,6 +14,9 @@
 namespace
 {
 
+// The property that marks a box's button as its answer when nobody is there.
+constexpr char kUnattendedAnswer[] = "kyxUnattendedAnswer";
+
 constexpr TMsgDlgBtn kButtonOrder[] = {mbYes,   mbYesToAll, mbNo,     mbNoToAll, mbOK,   mbCancel,
                                        mbAbort, mbRetry,    mbIgnore, mbAll,     mbHelp, mbClose};
 
@@ -157,6 +160,15 @@ QString MsgDlgButtonText(TMsgDlgBtn button)
     return TextOfButton(button);
 }
 
+QAbstractButton* UnattendedAnswerOf(QWidget* widget)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(widget))
+        for (QAbstractButton* button : box->buttons())
+            if (button->property(kUnattendedAnswer).toBool())
+                return button;
+    return nullptr;
+}
+
 int TWidgetDialogPresenter::ShowMessageBox(const TMessageBoxRequest& request)
 {
     QMessageBox box(IconOfType(request.type), request.caption, request.text, QMessageBox::NoButton, request.parent);
@@ -168,6 +180,8 @@ int TWidgetDialogPresenter::ShowMessageBox(const TMessageBoxRequest& request)
             buttons.append({button, b});
             if (request.defaultButton == b)
                 box.setDefaultButton(button);
+            if (request.unattendedAnswer == b)
+                button->setProperty(kUnattendedAnswer, true);
         }
     for (TMsgDlgBtn b : {mbCancel, mbNo, mbClose, mbOK})
         if (wanted.testFlag(b)) {

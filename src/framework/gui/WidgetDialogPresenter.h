@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QString>
 
+class QAbstractButton;
+
 class TWidgetDialogPresenter : public TDialogPresenter
 {
 public:
@@ -17,6 +19,11 @@ public:
     std::optional<QString> AskText(const TTextRequest& request) override;
     QString AskFileName(const TFileNameRequest& request) override;
 };
+
+// The button of a box the presenter shows that gives the box's answer when nobody is there (the request's
+// unattendedAnswer); nullptr when it has none, or widget is no such box. The program's end presses it rather than
+// closing the box as its Esc does.
+QAbstractButton* UnattendedAnswerOf(QWidget* widget);
 
 // Registers the widget presenter with the dialog service; the program and the widget test main call it at start.
 void RegisterWidgetDialogs();

@@ -266,7 +266,8 @@ int TDialogService::Interactive(const TMessageBoxRequest& request, TDialogRecord
         // A program without a window (an unattended pass) cannot ask: the text goes to the log and the
         // least harmful answer comes back, recorded as unanswered.
         qWarning().noquote() << record.caption << ":" << request.text;
-        record.result = SafeDefault(request.buttons);
+        record.result =
+            request.unattendedAnswer ? ModalResultOf(*request.unattendedAnswer) : SafeDefault(request.buttons);
         record.answered = false;
         m_shown.append(record);
         return record.result;

@@ -28,6 +28,9 @@ struct TMessageBoxRequest {
     QWidget* parent = nullptr;
     // The button Enter presses; none: the box's own choice (its first button that says yes or OK).
     std::optional<TMsgDlgBtn> defaultButton = std::nullopt;
+    // The answer when nobody is there to give one: a program without a window, or the program's end closing the
+    // box. None: the least harmful of the box's buttons (Cancel, No, ...), as Esc answers.
+    std::optional<TMsgDlgBtn> unattendedAnswer = std::nullopt;
 };
 
 // A question answered with a line of text; the answer starts as the default.

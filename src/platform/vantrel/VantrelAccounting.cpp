@@ -82,7 +82,8 @@ int Vantrel::VantrelGetAcctTable(const QString& companyCode, const QString& tag,
         return AcctApplicationError;
     }
     const int code = accountingCode(reply, errorText);
-    if (code < 1 && !writeFile(filePath, reply.body(), errorText))
+    // The interface rows recovered carry the DMS log-on in clear; a recovered table is read by this run alone.
+    if (code < 1 && !writeFile(filePath, reply.body(), errorText, true))
         return AcctApplicationError;
     return code;
 }

@@ -62,12 +62,21 @@ TEST_F(DialogServiceTest, WithoutAPresenterAnInteractiveBoxIsLoggedAndGetsTheSaf
     const int result = MessageDlg(QStringLiteral("Purge the logs?"), mtConfirmation, mbYesNo);
     const std::optional<QString> text =
         InputQuery(QStringLiteral("Change"), QStringLiteral("Number:"), QStringLiteral("A1"));
+    // A box that says how to answer when nobody is there gets that answer.
+    TMessageBoxRequest retain;
+    retain.text = QStringLiteral("Retain the transaction?");
+    retain.type = mtConfirmation;
+    retain.buttons = mbYesNo;
+    retain.unattendedAnswer = mbYes;
+    const int retained = svc.MessageBox(retain);
     svc.SetMode(TDialogService::Mode::Scripted);
     EXPECT_EQ(result, mrNo);
     EXPECT_EQ(text, std::nullopt);
-    ASSERT_EQ(svc.Shown().size(), 2);
+    EXPECT_EQ(retained, mrYes);
+    ASSERT_EQ(svc.Shown().size(), 3);
     EXPECT_FALSE(svc.Shown()[0].answered);
     EXPECT_FALSE(svc.Shown()[1].answered);
+    EXPECT_FALSE(svc.Shown()[2].answered);
 }
 
 // Text questions and file boxes take their own kind of answer; a plain Cancel answers either, a plain OK keeps a
