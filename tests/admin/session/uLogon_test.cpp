@@ -39,6 +39,7 @@ protected:
         station.makeCurrent = [this](int id, const QString& user) {
             companyId = id;
             userId = user;
+            return true;
         };
         station.resetCompanyDatabases = [this] { ++databaseResets; };
         station.fixDataModules = [this] { ++fixes; };
