@@ -9,6 +9,7 @@
 #include "platform/db/WorkstationLocks.h"
 
 #include <exception>
+#include <mutex>
 
 namespace
 {
@@ -126,6 +127,12 @@ bool TCustomKYXApplication::SignOnToCompanyData(int companyId, QString& why)
 void TCustomKYXApplication::ReleaseDatabases()
 {
     m_company.reset();
+    // The server gives every claim up with the claim session's connection: closed first, the claims are not let go
+    // one by one, which would wait on a server that stands still while the program ends.
+    if (m_claims) {
+        const std::lock_guard<std::mutex> guard(m_claims->Guard());
+        m_claims->Locks().GetEngine().Disconnect();
+    }
     m_signOn.reset(); // before the claim session its claims live on
     m_claims.reset(); // the server gives every claim of the workstation up with the connection
     m_database = nullptr;
