@@ -161,10 +161,13 @@ void SetWorkstationValues(TLogonWorkstation& w, TCustomKYXApplication* app)
     w.storedUserId = [app] { return app->GetUserId(); };
     w.productVersion = [app] { return ProductVersion(*app); };
     // Per-company settings are read by the company's key each time, so making it current re-reads them.
+    // A company whose data is being restored elsewhere is not opened (SetId tells the clerk why).
     w.makeCurrent = [app](int id, const QString& user) {
-        if (app->Company()->SetId(id))
-            app->SetActiveCompanyId(id);
+        if (!app->Company()->SetId(id))
+            return false;
+        app->SetActiveCompanyId(id);
         app->SetUserId(user);
+        return true;
     };
     w.setStationType = [app](TStationType t) { app->SetStationType(t); };
 }

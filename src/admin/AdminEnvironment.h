@@ -9,6 +9,11 @@
 #include <QString>
 #include <functional>
 
+namespace kyx::db
+{
+class ClaimSession;
+}
+
 struct TAdminEnvironment {
     // Closes every window but the main window and the taboo forms; false when one refused.
     std::function<bool()> KillAll;
@@ -25,6 +30,9 @@ struct TAdminEnvironment {
     std::function<bool()> ReloadCompany;
     // Writes a line to a log (type, message kind, text, time-stamped?).
     std::function<void(TLogType, TMsgDlgType, const QString&, bool)> Log;
+    // The program's claim session, where its sign-on to the data is held and a restore on the database server
+    // takes the data alone (framework/DataClaims.h); nullptr when no database is open.
+    std::function<kyx::db::ClaimSession*()> Claims;
 };
 
 // The outcome of an administrative command: the clerk is told Message (and each warning).

@@ -68,6 +68,11 @@ QStringList ICompanyHost::SpecialStoreCodes() const
     return kDefaultSpecialStoreCodes;
 }
 
+bool ICompanyHost::SignOnToCompanyData(int, QString&)
+{
+    return true;
+}
+
 TCompany::TCompany(ICompanyHost& host, kyx::db::Session* session)
     : FHost(host), FSession(session), FIdColName(KeyColumnOf(host.StateCode()))
 {
@@ -123,6 +128,11 @@ bool TCompany::SetId(int Value)
     if (row.IsEmpty()) {
         // The original loaded the first row instead, and work would then be done under the wrong company.
         Box(mtError, kNotFound);
+        return false;
+    }
+    // The row is read only once the workstation may work on the company's data.
+    if (QString why; !FHost.SignOnToCompanyData(row.FieldByName(FIdColName)->AsInteger(), why)) {
+        Box(mtWarning, why);
         return false;
     }
     ReadRow(row);

@@ -40,6 +40,10 @@ public:
     virtual bool UseOneControlNo() const = 0;
     // Company codes whose stores get the special treatment (SpecialStore).
     virtual QStringList SpecialStoreCodes() const;
+    // Signs the workstation on to the data of the company about to become current (DataClaims.h); false, with the
+    // clerk's message in why, when it must not be opened now (its data is being restored elsewhere). Without
+    // shared data to claim, every company opens.
+    virtual bool SignOnToCompanyData(int companyId, QString& why);
 };
 
 // The four codes the special treatment had built in; the default of the setting that replaces them.
@@ -65,7 +69,8 @@ public:
     // ---- the current company ----
     int Id() const { return FId; }
     // Makes company Value current: copies its row, stores ActiveCompanyId, creates its "Printer" folder.
-    // When no row holds Value: "Company not found!", nothing changes, false.
+    // When no row holds Value: "Company not found!", nothing changes, false. When the host refuses to sign on to
+    // its data: the host's message is shown, nothing changes, false.
     bool SetId(int Value);
     // SetId(CompanyID) when CompanyID > 0.
     void ResetCompanyValues(int CompanyID);

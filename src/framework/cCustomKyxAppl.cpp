@@ -2,6 +2,7 @@
 
 #include "framework/CFileUtl.h"
 #include "framework/CPrevn32.h"
+#include "framework/DataClaims.h"
 #include "framework/cAppFolders.h"
 #include "framework/cCompany.h"
 #include "framework/cIniFiles.h"

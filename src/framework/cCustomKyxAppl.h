@@ -20,6 +20,7 @@
 
 class ICompanyHost;
 class TCompany;
+class TDataSignOn;
 namespace kyx
 {
 class IniFile;
@@ -190,6 +191,10 @@ public:
     // a company's data): a connection of its own, made at the first claim, which no closing of the data ends (see
     // platform/db/WorkstationLocks.h). nullptr while no database session is open.
     kyx::db::ClaimSession* Claims();
+    // Signs the workstation on to the data of the company becoming current, on the claim session, until another
+    // company becomes current or the databases are released (framework/DataClaims.h). False, with the clerk's
+    // message in why, when a restore at another workstation holds that data: the company must not be opened.
+    bool SignOnToCompanyData(int companyId, QString& why);
 
     // ---- current company ----
     // The current company record, created on first use (Start loads the company the workstation names).
@@ -265,6 +270,7 @@ private:
     std::unique_ptr<kyx::db::Session> m_session; // the program's databases, when none was handed
     kyx::db::Session* m_database = nullptr;      // the session in use: m_session or the handed one
     std::unique_ptr<kyx::db::ClaimSession> m_claims;
+    std::unique_ptr<TDataSignOn> m_signOn; // its claims live on m_claims: it goes first
     std::unique_ptr<TAppLogs> m_logs;
     std::unique_ptr<TKYXMessage> m_kyxMessage;
 };

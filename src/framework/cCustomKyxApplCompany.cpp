@@ -1,4 +1,5 @@
 // The current company of the application object and the database it is read from.
+#include "framework/DataClaims.h"
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cDatabaseSettings.h"
@@ -8,6 +9,7 @@
 #include "platform/db/WorkstationLocks.h"
 
 #include <exception>
+#include <mutex>
 
 namespace
 {
@@ -25,6 +27,7 @@ public:
     bool PrintDealData() const override { return m_app.GetPrintDealData(); }
     void SetPrintDealData(bool value) override { m_app.SetPrintDealData(value); }
     bool UseOneControlNo() const override { return m_app.UseOneControlNo; }
+    bool SignOnToCompanyData(int companyId, QString& why) override { return m_app.SignOnToCompanyData(companyId, why); }
 
 private:
     TCustomKYXApplication& m_app;
@@ -114,9 +117,23 @@ kyx::db::ClaimSession* TCustomKYXApplication::Claims()
     return m_claims.get();
 }
 
+bool TCustomKYXApplication::SignOnToCompanyData(int companyId, QString& why)
+{
+    if (!m_signOn)
+        m_signOn = std::make_unique<TDataSignOn>([this] { return Claims(); });
+    return m_signOn->SignOn(companyId, why);
+}
+
 void TCustomKYXApplication::ReleaseDatabases()
 {
     m_company.reset();
+    // The server gives every claim up with the claim session's connection: closed first, the claims are not let go
+    // one by one, which would wait on a server that stands still while the program ends.
+    if (m_claims) {
+        const std::lock_guard<std::mutex> guard(m_claims->Guard());
+        m_claims->Locks().GetEngine().Disconnect();
+    }
+    m_signOn.reset(); // before the claim session its claims live on
     m_claims.reset(); // the server gives every claim of the workstation up with the connection
     m_database = nullptr;
     m_session.reset();

@@ -7,6 +7,9 @@
 #include "../admin/backup/CarriedOverWords.h"
 #include "support/PgTestCluster.h"
 #include "support/TestSupport.h"
+#include "platform/db/Session.h"
+#include "platform/db/WorkstationLocks.h"
+#include "platform/db/pg/PgEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +26,7 @@ const char* const kReport = "DATA/Company 1/Printer/20240101.ndr";
 struct FakeProgram {
     QStringList calls;
     QStringList log;
+    kyx::db::ClaimSession* claims = nullptr; // the program's claim session on the server
 
     TAdminEnvironment environment()
     {
@@ -33,6 +37,7 @@ struct FakeProgram {
         env.CheckDictionary = [this] { calls << QStringLiteral("CheckDictionary"); return true; };
         env.ReloadCompany = [this] { calls << QStringLiteral("ReloadCompany"); return true; };
         env.Log = [this](TLogType, TMsgDlgType, const QString& text, bool) { log << text; };
+        env.Claims = [this] { return claims; };
         return env;
     }
 };
@@ -44,6 +49,10 @@ protected:
     {
         m_cluster = cluster;
         m_server = Server(Database(QString()));
+        // The program's own connection and the claim session beside it, where a restore takes the data alone.
+        m_data = std::make_unique<kyx::db::Session>(std::make_unique<kyx::db::PgEngine>(m_server));
+        m_claims = std::make_unique<kyx::db::ClaimSession>(*m_data);
+        m_program.claims = m_claims.get();
         // The engine's own connection makes the collation its tables' columns name.
         TPgLink link(m_server);
         ASSERT_TRUE(Sql("CREATE SCHEMA data; CREATE SCHEMA company_1;"
@@ -111,6 +120,8 @@ protected:
     TPgServer m_server;
     TBackupScope m_scope;
     FakeProgram m_program;
+    std::unique_ptr<kyx::db::Session> m_data;
+    std::unique_ptr<kyx::db::ClaimSession> m_claims;
 };
 
 const std::string kBackedUp = "1:A1:35.50,2:A2:12.00\nKeystone Auto";

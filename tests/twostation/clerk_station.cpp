@@ -25,14 +25,30 @@
 //   backup <zip>        the server backup of company 1 into zip
 //   daily               the daily pass: "log <line>" for each line of its log; once it has started it says
 //                       "pass running" and waits for the line "go on"
+//   signon              the program's application object over the workstation's session, started as the program
+//                       starts (the data root must be a folder named XOQKYX), then company 1 opened as the log-on
+//                       opens the company the clerk chose: "signed on", or "not signed on" after what the clerk
+//                       was told
+//   import              as the signed-on program's list screen: the XML road over the DMS export <root>/DMS/*.CSV
+//                       with the map <root>/deals.map and the style sheet <root>/deals.xsl; at the clerk's pick
+//                       list it says "picking <count>" and waits for the line "go on", then picks every deal; at
+//                       its end "imported <count>"
+//   restore <zip> [pause]  the restore command's work on the signed-on program's environment: "restored
+//                       <message>" or "refused <message>", a line "warning <text>" for each warning; with pause it
+//                       says "restoring" once the data is closed and waits for the line "go on"
 //   quit
+// Each message box shown says "told <text>" first.
 // Ends with 0; 2 on wrong arguments; 3 when a message box was shown.
 #include "Lib/dictionary/uDMDataDictionary.h"
 #include "Lib/encryption/CDVSecretSealer.h"
 #include "admin/backup/PgBackup.h"
+#include "admin/backup/uBackupRestore.h"
+#include "admin/daily/AdminProgram.h"
 #include "admin/daily/Overnight.h"
 #include "admin/daily/OvernightProgram.h"
+#include "framework/cAppFolders.h"
 #include "framework/cCompany.h"
+#include "framework/cCustomKyxAppl.h"
 #include "framework/cDatabaseSettings.h"
 #include "framework/cIniFiles.h"
 #include "platform/db/Session.h"
@@ -44,6 +60,8 @@
 #include "processing/records/udmProcess.h"
 #include "processing/records/udmProcessRegt.h"
 #include "processing/recovery/uRecover.h"
+#include "integration/StagedImport.h"
+#include "integration/udmdImport.h"
 #include "screens/newtrans/rules/NewTransactionSteps.h"
 #include "support/CountingReports.h"
 #include "support/FakeCompanyHost.h"
@@ -110,6 +128,12 @@ public:
             Backup(words.at(1));
         else if (command == u"daily" && words.size() == 1)
             Daily();
+        else if (command == u"signon" && words.size() == 1)
+            SignOn();
+        else if (command == u"import" && words.size() == 1)
+            Import();
+        else if (command == u"restore" && (words.size() == 2 || (words.size() == 3 && words.at(2) == u"pause")))
+            Restore(words.at(1), words.size() == 3);
         else
             throw std::invalid_argument("unknown command");
         return true;
@@ -325,11 +349,15 @@ private:
     }
 
     void Daily();
+    void SignOn();
+    void Import();
+    void Restore(const QString& zip, bool pause);
 
     QString m_root, m_program;
     TXOQIniFile m_ini;
     kyxtest::FakeCompanyHost m_host;
     std::unique_ptr<Session> m_session;
+    std::unique_ptr<TCustomKYXApplication> m_app; // after the session it was handed, before it in the ending
     std::unique_ptr<TCompany> m_company;
     std::unique_ptr<TdmProcess> m_process;
     std::unique_ptr<TDealLock> m_deal;
@@ -389,6 +417,104 @@ void Station::Daily()
         throw std::runtime_error("the daily pass failed");
 }
 
+void Station::SignOn()
+{
+    if (!m_app) {
+        // The program's folders: the data root is this workstation's under the common application-data folder,
+        // the product files are the program folder's.
+        qputenv("KYX_COMMON_APPDATA", QFileInfo(m_root).absolutePath().toLocal8Bit());
+        SetProgramFilePath(m_program + QStringLiteral("/XOQKYX"));
+        m_app = std::make_unique<TCustomKYXApplication>(m_session.get());
+        if (m_app->Start({[](const QString&) { return false; }}) != TCustomKYXApplication::TStartResult::Started)
+            throw std::runtime_error(("the program did not start: " + m_app->StartError()).toStdString());
+    }
+    // As the log-on makes the chosen company current.
+    if (!m_app->Company()->SetId(1)) {
+        Say(QStringLiteral("not signed on"));
+        return;
+    }
+    m_app->SetActiveCompanyId(1);
+    Say(QStringLiteral("signed on"));
+}
+
+// The clerk's pick list of the staged deals: the suite decides when the clerk picks, and the clerk picks all.
+class PausingPick : public IStagedImportUi
+{
+public:
+    QStringList PickStaged(const QList<TStagedDeal>& deals) override
+    {
+        Say(QStringLiteral("picking %1").arg(deals.size()));
+        while (ReadLine() != u"go on") {
+        }
+        QStringList controls;
+        for (const TStagedDeal& deal : deals)
+            controls << deal.control;
+        return controls;
+    }
+    bool RunDirectRequest(TDirectImportRequest&, const std::function<bool(std::function<void(int, int)>)>&) override
+    {
+        return false;
+    }
+    void CopyShow(int) override {}
+    void CopyStep(int, int, const QString&) override {}
+    void CopyHide() override {}
+};
+
+void Station::Import()
+{
+    if (!m_app)
+        throw std::runtime_error("the workstation is not signed on");
+    TdmdImport import(&Process(), m_session.get());
+    TImportSettings settings;
+    settings.ImportExtension = QStringLiteral("CSV");
+    settings.ImportDir = m_root + QStringLiteral("/DMS/");
+    settings.CompanyPath = CompanyFolder() + QLatin1Char('/');
+    settings.TblsPath = m_root + QStringLiteral("/TBLS/");
+    settings.ImportXMLFile = m_root + QStringLiteral("/deals.map");
+    settings.ImportXSLTFile = m_root + QStringLiteral("/deals.xsl");
+    settings.ImportDialogSetting = true;
+    settings.ActiveCompanyId = 1;
+    settings.StateCode = QStringLiteral("PA");
+    settings.UserId = QStringLiteral("CLERK1");
+    settings.ShowImportedRecords = false;
+    import.SettingsSource = [settings] { return settings; };
+    import.LogLine = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
+    import.SetStagedUi(std::make_shared<PausingPick>());
+    Say(QStringLiteral("imported %1").arg(import.ImportXML()));
+}
+
+// The progress window of the restore: the suite decides when the restore goes on from its start.
+class PausingProgress : public IBackupProgress
+{
+public:
+    void Begin(bool, const QString&) override
+    {
+        Say(QStringLiteral("restoring"));
+        while (ReadLine() != u"go on") {
+        }
+    }
+    void Member(const QString&, int, int) override {}
+    void Written(double) override {}
+    void End() override {}
+};
+
+void Station::Restore(const QString& zip, bool pause)
+{
+    if (!m_app)
+        throw std::runtime_error("the workstation is not signed on");
+    // The program's environment of administrative work, but for the windows: this workstation has none to close.
+    TAdminEnvironment environment = ProgramAdminEnvironment(m_app.get(), nullptr, nullptr);
+    environment.KillAll = [] { return true; };
+    TBackupRestore work(environment, CurrentBackupScope(m_app.get()), CurrentDatabaseServer(m_session.get()));
+    PausingProgress progress;
+    if (pause)
+        work.SetProgress(&progress);
+    const TAdminResult result = work.DoRestore(zip);
+    Say((result.Ok ? QStringLiteral("restored ") : QStringLiteral("refused ")) + result.Message);
+    for (const QString& warning : result.Warnings)
+        Say(QStringLiteral("warning ") + warning);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -405,6 +531,9 @@ int main(int argc, char** argv)
     TDialogService::Instance().SetUnansweredHandler([&boxShown](const QString& description) {
         boxShown = true;
         std::fprintf(stderr, "box: %s\n", qPrintable(description));
+        // What the clerk reads: the text in the description's quotes.
+        const qsizetype from = description.indexOf(u'"');
+        Say(QStringLiteral("told ") + description.mid(from + 1, description.lastIndexOf(u'"') - from - 1));
     });
     Station station(args.at(1), args.at(2));
     for (;;) {

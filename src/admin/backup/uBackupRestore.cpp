@@ -4,6 +4,7 @@
 #include "admin/backup/PgBackup.h"
 #include "admin/backup/BackupWorkFolder.h"
 #include "admin/backup/RestoreArchive.h"
+#include "framework/DataClaims.h"
 
 #include <QDir>
 #include <stdexcept>
@@ -136,9 +137,46 @@ QString RestoredAsOf(const TRestoreOutcome& outcome)
                       .arg(outcome.Unread.join(QStringLiteral(", ")), lost.join(QStringLiteral("; ")));
 }
 
+std::unique_ptr<TDataAlone> TBackupRestore::TakeDataAlone(TAdminResult& refused)
+{
+    kyx::db::ClaimSession* claims = m_env.Claims ? m_env.Claims() : nullptr;
+    if (claims == nullptr) {
+        refused.Message = QStringLiteral("The restore did not start: the program holds no claims on the database "
+                                         "server, so it cannot make sure that no other workstation works on the "
+                                         "data. Nothing was restored.");
+        return nullptr;
+    }
+    auto alone = std::make_unique<TDataAlone>(*claims);
+    QString why;
+    if (alone->Take(m_scope.CompanyId, why))
+        return alone;
+    refused.Message =
+        why.isEmpty()
+            ? QStringLiteral("The restore did not start: other workstations are signed on to the data: %1. The "
+                             "restore would take their work away; nothing was restored. Restore when they have "
+                             "signed off.")
+                  .arg(alone->Others().join(QStringLiteral(", ")))
+            : QStringLiteral("The restore did not start: the database server could not be asked which workstations "
+                             "work on the data (%1). Nothing was restored.")
+                  .arg(why);
+    return nullptr;
+}
+
 TAdminResult TBackupRestore::DoRestore(const QString& zipName)
 {
+    std::unique_ptr<TDataAlone> alone;
+    if (m_server) {
+        TAdminResult refused;
+        if (!(alone = TakeDataAlone(refused))) {
+            Log(ltRestore, mtError, refused.Message, true);
+            return refused;
+        }
+    }
     return Exclusive(ltRestore, [&] {
+        // A claim lost with its connection holds nothing: another workstation may have signed on since.
+        if (alone && !alone->StillHeld())
+            throw std::runtime_error("The restore did not start: the claim on the data was lost with the "
+                                     "connection to the database server. Nothing was restored.");
         Log(ltRestore, mtInformation, QStringLiteral("Restore started"), true);
         const TRestoreOutcome outcome = RestoreArchive(zipName);
         TAdminResult result;

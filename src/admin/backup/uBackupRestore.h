@@ -11,7 +11,10 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class TDataAlone;
 
 // What the work tells the progress form while it runs (the form is the program's; tests record the calls).
 class IBackupProgress
@@ -35,7 +38,10 @@ public:
     TBackupRestore(TAdminEnvironment environment, TBackupScope scope, std::optional<TPgServer> server = {});
 
     TAdminResult DoBackup(const QString& zipName);
-    // The caller has checked the support access code of the day.
+    // The caller has checked the support access code of the day. On the database server the data is every
+    // workstation's: the restore first takes it alone on the environment's claim session (framework/DataClaims.h)
+    // and holds it until the data is open again; while another workstation is signed on to it, nothing is done and
+    // the clerk is told which workstations they are.
     TAdminResult DoRestore(const QString& zipName);
 
     void SetBusyMs(int ms) { m_busyMs = ms; }
@@ -46,6 +52,8 @@ private:
     TAdminResult Exclusive(TLogType log, const std::function<TAdminResult()>& work,
                            const std::function<void(TAdminResult&)>& afterReopen = {});
     void Log(TLogType type, TMsgDlgType kind, const QString& text, bool stamp) const;
+    // The data alone for a restore on the server; nullptr (and refused says why) when it is not to be had.
+    std::unique_ptr<TDataAlone> TakeDataAlone(TAdminResult& refused);
     void WriteArchive(const QString& zipName);
     TRestoreOutcome RestoreArchive(const QString& zipName);
 

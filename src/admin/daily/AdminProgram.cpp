@@ -123,6 +123,7 @@ TAdminEnvironment ProgramAdminEnvironment(TCustomKYXApplication* app, ISessionAd
         if (app)
             app->Log(type, kind, text, QString(), stamp);
     };
+    env.Claims = [app] { return app != nullptr ? app->Claims() : nullptr; };
     return env;
 }
 

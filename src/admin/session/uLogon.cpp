@@ -101,7 +101,11 @@ bool TLogonSession::SwitchSession(const TLogonChoice& choice)
         // A host session of the previous company must not carry on under the new one.
         m_host.VantrelXoqHostClose();
     }
-    m_station.makeCurrent(choice.companyId, choice.userId);
+    // Nothing of the session goes on over a company whose data could not be opened.
+    if (!m_station.makeCurrent(choice.companyId, choice.userId)) {
+        m_lastFailure = QStringLiteral("The company chosen at the log-on could not be opened.");
+        return false;
+    }
     if (changed || !m_logonSuccessful) {
         // The host's messages followed are the new company's from now on.
         m_host.VantrelEnableMessage(m_station.companyHostCode(choice.companyId));

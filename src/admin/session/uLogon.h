@@ -39,8 +39,9 @@ struct TLogonWorkstation {
     std::function<QString()> productVersion;
     // Closes every other window; false when one refused.
     std::function<bool()> killAll;
-    // Makes the company current and stores the user id; then re-reads that company's settings.
-    std::function<void(int companyId, const QString& userId)> makeCurrent;
+    // Makes the company current and stores the user id; then re-reads that company's settings. False when the
+    // company could not be opened (gone, or its data being restored at another workstation; the clerk was told).
+    std::function<bool(int companyId, const QString& userId)> makeCurrent;
     // Checks the company tables and points the company databases at the current company's folder.
     std::function<void()> resetCompanyDatabases;
     // Re-points the transaction queries after a company change.

@@ -4,6 +4,7 @@
 
 #include "../../hostsim/HostSimProcess.h"
 #include "platform/vantrel/Vantrel.h"
+#include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,11 @@ protected:
             return windowsClose;
         };
         station.makeCurrent = [this](int id, const QString& user) {
+            if (!companyOpens)
+                return false;
             companyId = id;
             userId = user;
+            return true;
         };
         station.resetCompanyDatabases = [this] { ++databaseResets; };
         station.fixDataModules = [this] { ++fixes; };
@@ -64,6 +68,7 @@ protected:
     bool verificationOk = false;
     int verificationQuestions = 0;
     bool windowsClose = true;
+    bool companyOpens = true;
     int companyId = 0;
     QString userId;
     int killAlls = 0, databaseResets = 0, fixes = 0, notices = 0;
@@ -95,6 +100,20 @@ TEST_F(LogonTest, GoodLogonMakesTheCompanyCurrentAndTellsTheForms)
     EXPECT_EQ(fixes, 0);
     EXPECT_EQ(notices, 2);
     EXPECT_FALSE(token.isEmpty());
+}
+
+TEST_F(LogonTest, ACompanyThatCannotBeOpenedEndsTheLogonBeforeAnythingWorksOnIt)
+{
+    // Its data is being restored at another workstation: the clerk was told so when it was refused.
+    companyOpens = false;
+    answers = {as(1, "CLERK1")};
+    TLogonSession s = session();
+    EXPECT_FALSE(s.Login(false));
+    EXPECT_EQ(companyId, 0);
+    EXPECT_EQ(databaseResets, 0) << "the company's tables were checked although it was not opened";
+    EXPECT_EQ(notices, 0);
+    EXPECT_FALSE(s.LogonSuccessful());
+    EXPECT_EQ(s.LastFailure(), QStringLiteral("The company chosen at the log-on could not be opened."));
 }
 
 TEST_F(LogonTest, ThreeWrongPasswordsEndTheLogon)
