@@ -293,8 +293,9 @@ void AddReportScreens(TdmdHub& hub, const THubModules& modules)
     TWebServiceGateway* const web = modules.webServices;
     hub.SetScreen(QStringLiteral("actShowAccountingList"), [self, reports, dictionary, app, web]() -> QWidget* {
         TAccountingListLinks links;
-        links.post = [app, dictionary, web](const QString& date, bool repost, QWidget* parent) {
-            PostAccountingDay(app, dictionary, web, date, repost, parent);
+        links.post = [app, dictionary, web](const QString& date, bool repost, const TAIPostStatusRow& seen,
+                                            QWidget* parent) {
+            PostAccountingDay(app, dictionary, web, date, repost, seen, parent);
         };
         links.display = [reports](const QStringList& dates, int acctInterface) {
             TdmReports* module = reports.Get();

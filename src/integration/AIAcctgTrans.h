@@ -20,6 +20,8 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace kyx::db
 {
@@ -109,6 +111,11 @@ public:
     // The clerk was told the day is posted already, or that the DMS may hold an entry of the day that its row does
     // not name, and chose to post it again (the accounting list asks).
     bool bRepostConfirmed = false;
+    // The day's row as the clerk saw it when agreeing (its status as the list shows it, and its reference). The run
+    // reads the row again under the day's claim: when another workstation posted the day or left another entry
+    // meanwhile, the agreement was given for a row that is gone, and the clerk is asked anew. Unset: the agreement
+    // stands whatever the row says.
+    std::optional<std::pair<QString, QString>> RepostSeen;
 
     // Working state of a run, read when the status row is written.
     TAITagList TagList;
@@ -216,6 +223,8 @@ private:
     // Whether the posting of the day goes on past a day posted already (asked when attended) and a day whose
     // posting was cut short (see TakeUpInterruption).
     bool MayPostAgain(const QString& date, bool overnight);
+    // Did the clerk agree to post the day again, with its row as it stands now (status as DayPostingStatus gives it)?
+    bool RepostStillConfirmed(const QString& date, const QString& status) const;
     // status: the day's row's, as the run found it.
     bool TakeUpInterruption(const QString& date, const QString& status, bool overnight);
     static void AddStatusRowExtras(const StatusRow& row, QStringList& names, QVariantList& values);

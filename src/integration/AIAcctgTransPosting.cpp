@@ -190,10 +190,17 @@ bool TAIAcctgTrans::MayPostAgain(const QString& date, bool overnight)
         m_posted = true;
         return false;
     }
-    return bRepostConfirmed ||
+    return RepostStillConfirmed(date, earlier) ||
            MessageDlg(
                QStringLiteral("The accounting of %1 was posted already (%2).\rPost it again?").arg(date, earlier),
                mtConfirmation, mbYesNo, 0, mbNo) == mrYes;
+}
+
+bool TAIAcctgTrans::RepostStillConfirmed(const QString& date, const QString& status) const
+{
+    if (!bRepostConfirmed)
+        return false;
+    return !RepostSeen || (RepostSeen->first == status && RepostSeen->second == Data().PostStatusValue(date, "Reference"));
 }
 
 bool TAIAcctgTrans::ClaimDay(const QString& date, std::unique_ptr<kyx::db::WorkstationLock>& claim)
@@ -242,7 +249,7 @@ bool TAIAcctgTrans::TakeUpInterruption(const QString& date, const QString& statu
                                 "Accounting List."));
         return false;
     }
-    if (!bRepostConfirmed && MessageDlg(known + QStringLiteral("\rLook on the DMS first.\rPost it again?"),
+    if (!RepostStillConfirmed(date, status) && MessageDlg(known + QStringLiteral("\rLook on the DMS first.\rPost it again?"),
                                         mtConfirmation, mbYesNo, 0, mbNo) != mrYes)
         return false;
     SettleInterruptedEntry();

@@ -440,6 +440,46 @@ TEST(AIAcctgTrans, ACompletedDayIsKept)
     boxes.Reset();
 }
 
+// The clerk agreed to post a day again as the list showed its row; when another workstation posted the day in the
+// meantime, the row read again under the day's claim is not the one agreed to, and the clerk is asked anew.
+TEST(AIAcctgTrans, AnAgreementToPostAgainHoldsOnlyForTheRowTheClerkSaw)
+{
+    struct Case {
+        const char* what;
+        QString seenStatus, seenReference;
+        bool askedAgain;
+    };
+    const Case cases[] = {
+        {"the row as the clerk saw it", QStringLiteral("Posted to G/L"), QStringLiteral("JE1"), false},
+        {"another entry posted since", QStringLiteral("Posted to G/L"), QStringLiteral("JE0"), true},
+        {"posted since an interrupted posting the clerk saw", QStringLiteral("Posting interrupted"), QString(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunFixture f;
+        auto first = f.run(aiPost);
+        first->PostingOption = QStringLiteral("P");
+        first->UpdateAdpPostingStatus(QStringLiteral("03/09/2026"), QStringLiteral("A*B*JE1"), {}, false);
+        ASSERT_EQ(f.status(QStringLiteral("Reference")), QStringLiteral("JE1"));
+        TDialogService& boxes = TDialogService::Instance();
+        boxes.Reset();
+        boxes.SetMode(TDialogService::Mode::Scripted);
+        if (c.askedAgain)
+            boxes.QueueAnswer(mrNo, QStringLiteral("posted already (Posted to G/L)"));
+        else
+            boxes.QueueAnswer(mrOk, QStringLiteral("made no posting document")); // this test host makes none
+        boxes.SetUnansweredHandler([](const QString& box) { ADD_FAILURE() << "unexpected box: " << box.toStdString(); });
+        auto confirmed = f.run(aiPost, false);
+        confirmed->bRepostConfirmed = true;
+        confirmed->RepostSeen = std::make_pair(c.seenStatus, c.seenReference);
+        confirmed->DoAICommTransactions();
+        boxes.SetUnansweredHandler({});
+        EXPECT_EQ(f.host.generated, c.askedAgain ? 0 : 1);
+        EXPECT_EQ(boxes.PendingAnswers(), 0) << "the expected box was not shown";
+        boxes.Reset();
+    }
+}
+
 // Every way the run can end before the DMS leaves a failure row for the day, and nothing goes to the DMS.
 TEST(AIAcctgTrans, RunsThatEndEarlyLeaveAFailureRow)
 {

@@ -19,7 +19,8 @@ class TWebServiceGateway;
 struct TAccountingListLinks {
     // Posts the day ("mm/dd/yyyy") in the run dialog; repost: the clerk already agreed to post a day that may be in
     // the DMS (posted, or cut short before the DMS named its entry).
-    std::function<void(const QString& date, bool repost, QWidget* parent)> post;
+    // seen: the row's status and reference as the list showed them, which the run holds the agreement to.
+    std::function<void(const QString& date, bool repost, const TAIPostStatusRow& seen, QWidget* parent)> post;
     // Previews the posting activity report of the voucher dates; false when no status row has one of them.
     std::function<bool(const QStringList& voucherDates, int acctInterface)> display;
     std::function<void()> help;
@@ -79,4 +80,4 @@ private:
 // The posting of a day in the run dialog, for the running program (app) over its dictionary.
 // webServices: the gateway the posting goes through.
 void PostAccountingDay(TCustomKYXApplication* app, const TdmDataDictionary* dictionary, TWebServiceGateway* webServices,
-                       const QString& date, bool repost, QWidget* parent);
+                       const QString& date, bool repost, const TAIPostStatusRow& seen, QWidget* parent);

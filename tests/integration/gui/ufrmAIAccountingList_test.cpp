@@ -17,6 +17,7 @@ namespace
 struct Posted {
     QString date;
     bool repost;
+    QString seenStatus, seenReference;
 };
 
 class AccountingListTest : public ::testing::Test
@@ -36,7 +37,9 @@ protected:
                                   "DebitAmount) values (?, ?, ?, ?, '12.50')"),
                    {QLatin1String(r[0]), QLatin1String(r[1]), QLatin1String(r[2]), QLatin1String(r[3])});
         TAccountingListLinks links;
-        links.post = [this](const QString& date, bool repost, QWidget*) { posted << Posted{date, repost}; };
+        links.post = [this](const QString& date, bool repost, const TAIPostStatusRow& seen, QWidget*) {
+            posted << Posted{date, repost, seen.Status, seen.Reference};
+        };
         links.display = [this](const QStringList& dates, int acctInterface) {
             displayed << dates;
             displayInterface = acctInterface;
@@ -204,6 +207,9 @@ TEST_F(AccountingListTest, NewPostsTheChosenDayOnlyAfterADateAndYes)
     ASSERT_EQ(posted.size(), 1);
     EXPECT_EQ(posted.first().date, QStringLiteral("01/10/2026"));
     EXPECT_TRUE(posted.first().repost);
+    // The run holds the agreement to the row the clerk was shown.
+    EXPECT_EQ(posted.first().seenStatus, QStringLiteral("Posted to DMS"));
+    EXPECT_EQ(posted.first().seenReference, QStringLiteral("JE0010"));
     EXPECT_EQ(form->TransactionDate, QStringLiteral("01/10/2026"));
 }
 
