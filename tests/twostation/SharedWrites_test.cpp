@@ -197,6 +197,7 @@ void CountDaily(Pair& pair, const Said& said)
 
 // --- the restore: refused beside a signed-on workstation that keys ------------------------------------------
 
+constexpr int kKeyedBeforeRestore = 5;
 constexpr int kKeyedBesideRestore = 20;
 
 // Both signed on; the second's backup is taken before the first keys, so a restore would take those deals away.
@@ -206,6 +207,7 @@ void PrepareRestore(Pair& pair)
     pair.zip = pair.second->Root() + QStringLiteral("/Backup/company1.zip");
     pair.second->Do(QStringLiteral("backup ") + pair.zip);
     EXPECT_EQ(pair.first->Do(QStringLiteral("signon")), QStringList{QStringLiteral("signed on")});
+    pair.first->Do(QStringLiteral("key %1 ANNE").arg(kKeyedBeforeRestore));
 }
 
 void CountRestore(Pair& pair, const Said& said)
@@ -217,7 +219,7 @@ void CountRestore(Pair& pair, const Said& said)
                               .arg(Pair::Named(*pair.first))});
     EXPECT_EQ(DealsSaid(said.first), kKeyedBesideRestore) << Text(said.first);
     EXPECT_EQ(pair.Stored(QStringLiteral("regt"), QStringLiteral("ANNE")),
-              QStringLiteral("%1|%1|%1").arg(kKeyedBesideRestore))
+              QStringLiteral("%1|%1|%1").arg(kKeyedBeforeRestore + kKeyedBesideRestore))
         << "every deal the first workstation keyed is there";
 }
 
@@ -303,6 +305,23 @@ protected:
         }
     }
 
+    // The second workstation's command to its end. Where it too reaches the first one's "go on" point, it was
+    // not stopped there: it says so among its lines and is let go on at once, so that the row fails without
+    // waiting on a workstation that waits for the suite.
+    QStringList Second(const QString& command, const QString& heldAt)
+    {
+        pair.second->Send(command);
+        QStringList lines;
+        QString line;
+        while (!(line = pair.second->Line()).isEmpty() && line != u"ok" && !line.startsWith(QStringLiteral("failed "))) {
+            lines << line;
+            if (!heldAt.isEmpty() && line == heldAt)
+                pair.second->Send(QStringLiteral("go on"));
+        }
+        EXPECT_EQ(line.toStdString(), "ok") << command.toStdString() << "\n" << Text(lines);
+        return lines;
+    }
+
     Said Run(const SharedWrite& row)
     {
         Said said;
@@ -313,7 +332,7 @@ protected:
             UpTo(row.heldAt, said.first);
         if (row.start == TStart::After)
             said.first = pair.first->Finish(first);
-        said.second = pair.second->Do(second);
+        said.second = Second(second, row.heldAt);
         if (row.start == TStart::Held)
             pair.first->Send(QStringLiteral("go on"));
         if (row.start == TStart::After)
