@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QSet>
 #include <QSysInfo>
 
@@ -251,6 +252,59 @@ void CountMaintenance(Pair& pair, const Said& said)
         << "every finished deal archived once";
 }
 
+// --- the import: both workstations import the same DMS export ----------------------------------------------
+
+constexpr int kImported = 20;
+
+// The DMS export: a CSV file of seven columns, one REGT element per record after the style sheet.
+const QByteArray kDealsMapShared = "FieldDelimiter=,\nHeaderLines=1\nField=Control\nField=Own1LastName\n"
+                                   "Field=VehYear\nField=Lien1Amount\nField=Lien1Date\nField=VehVIN\nField=Nonsense\n";
+const QByteArray kDealsStyleShared =
+    R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+<xsl:output method="xml" encoding="UTF-16"/>
+<xsl:template match="/"><DEALS><xsl:for-each select="Records/Record"><REGT><xsl:copy-of select="*"/></REGT></xsl:for-each></DEALS></xsl:template>
+</xsl:stylesheet>
+)";
+
+QString ImportedControl(int d)
+{
+    return QStringLiteral("IMP%1").arg(d, 3, 10, QLatin1Char('0'));
+}
+
+// Both signed on, each with the same export in its DMS folder.
+void PrepareOneExport(Pair& pair)
+{
+    QByteArray csv = "Control,Name,Year,Amount,Date,VIN,X\r\n";
+    for (int d = 0; d < kImported; ++d)
+        csv += ImportedControl(d).toLatin1() + ",BUYER,2021,1,01012026,V,q\r\n";
+    for (StationProcess* station : {pair.first.get(), pair.second.get()}) {
+        EXPECT_EQ(station->Do(QStringLiteral("signon")), QStringList{QStringLiteral("signed on")});
+        ASSERT_TRUE(QDir().mkpath(station->Root() + QStringLiteral("/DMS")));
+        for (const auto& [name, bytes] : {std::pair{QStringLiteral("/DMS/deals.csv"), csv},
+                                          std::pair{QStringLiteral("/deals.map"), kDealsMapShared},
+                                          std::pair{QStringLiteral("/deals.xsl"), kDealsStyleShared}}) {
+            QFile file(station->Root() + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+    }
+}
+
+// The second imports while the first stands at its pick list: the deals are the second's, and the first is told.
+void CountImport(Pair& pair, const Said& said)
+{
+    QStringList controls;
+    for (int d = 0; d < kImported; ++d)
+        controls << ImportedControl(d);
+    EXPECT_EQ(said.second, (QStringList{QStringLiteral("picking %1").arg(kImported),
+                                        QStringLiteral("imported %1").arg(kImported)}));
+    EXPECT_EQ(said.first, (QStringList{QStringLiteral("told These deals were stored in the registrations at another "
+                                                      "workstation:\\n\\n") +
+                                           controls.join(QStringLiteral(", ")),
+                                       QStringLiteral("imported 0")}));
+    EXPECT_EQ(pair.Controls(QStringLiteral("regt")), controls.join(u',')) << "each deal stored once";
+    EXPECT_EQ(pair.Controls(QStringLiteral("regtimport")), QString()) << "no deal left staged to be stored again";
+}
+
 QString Lock(const QString& control)
 {
     return QStringLiteral("lock ") + control;
@@ -267,6 +321,8 @@ const SharedWrite kSharedWrites[] = {
      QStringLiteral("restore <zip>"), {}, CountRestore},
     {"TheMaintenanceBesideAHeldDeal", PrepareFinishedDeals, TStart::After, Lock(kHeldFinished), {},
      QStringLiteral("maintain"), QStringLiteral("maintain"), CountMaintenance},
+    {"TheImport", PrepareOneExport, TStart::Held, QStringLiteral("import"), QStringLiteral("picking"),
+     QStringLiteral("import"), {}, CountImport},
 };
 
 class SharedWrites : public ::testing::TestWithParam<SharedWrite>
@@ -298,7 +354,7 @@ protected:
     // The first workstation's lines up to the one it is held at.
     void UpTo(const QString& heldAt, QStringList& said)
     {
-        for (QString line; (line = pair.first->Line()) != heldAt;) {
+        for (QString line; !(line = pair.first->Line()).startsWith(heldAt);) {
             ASSERT_FALSE(line.isEmpty() || line == u"ok" || line.startsWith(QStringLiteral("failed")))
                 << line.toStdString() << "\n" << Text(said);
             said << line;
@@ -315,7 +371,7 @@ protected:
         QString line;
         while (!(line = pair.second->Line()).isEmpty() && line != u"ok" && !line.startsWith(QStringLiteral("failed "))) {
             lines << line;
-            if (!heldAt.isEmpty() && line == heldAt)
+            if (!heldAt.isEmpty() && line.startsWith(heldAt))
                 pair.second->Send(QStringLiteral("go on"));
         }
         EXPECT_EQ(line.toStdString(), "ok") << command.toStdString() << "\n" << Text(lines);

@@ -40,7 +40,7 @@
 //                       finished deals dated before the clock's day move to the archive; "log <line>" for each line
 //                       of its log, then "archived <count>"
 //   quit
-// Each message box shown says "told <text>" first.
+// Each message box shown says "told <text>" first, its line breaks written \n.
 // Ends with 0; 2 on wrong arguments; 3 when a message box was shown.
 #include "Lib/dictionary/uDMDataDictionary.h"
 #include "Lib/encryption/CDVSecretSealer.h"
@@ -545,9 +545,11 @@ int main(int argc, char** argv)
     TDialogService::Instance().SetUnansweredHandler([&boxShown](const QString& description) {
         boxShown = true;
         std::fprintf(stderr, "box: %s\n", qPrintable(description));
-        // What the clerk reads: the text in the description's quotes.
+        // What the clerk reads: the text in the description's quotes, on one line (its line breaks written \n),
+        // as the suite reads what the workstation says line by line.
         const qsizetype from = description.indexOf(u'"');
-        Say(QStringLiteral("told ") + description.mid(from + 1, description.lastIndexOf(u'"') - from - 1));
+        Say(QStringLiteral("told ") +
+            description.mid(from + 1, description.lastIndexOf(u'"') - from - 1).replace(u'\n', QStringLiteral("\\n")));
     });
     Station station(args.at(1), args.at(2));
     for (;;) {
