@@ -116,7 +116,7 @@ struct SharedWrite {
     void (*prepare)(Pair&);
     TStart start;
     QString first;
-    QString heldAt;      // the line the first workstation stands at (TStart::Held)
+    QString heldAt;      // how the line begins that the first workstation stands at (TStart::Held)
     QString second;      // "<zip>" stands for the second workstation's backup
     QString secondAfter; // nothing when empty
     void (*count)(Pair&, const Said&);
