@@ -36,8 +36,11 @@
 //   restore <zip> [pause]  the restore command's work on the signed-on program's environment: "restored
 //                       <message>" or "refused <message>", a line "warning <text>" for each warning; with pause it
 //                       says "restoring" once the data is closed and waits for the line "go on"
+//   maintain            the daily pass's maintenance of company 1 on this workstation (a single station): the
+//                       finished deals dated before the clock's day move to the archive; "log <line>" for each line
+//                       of its log, then "archived <count>"
 //   quit
-// Each message box shown says "told <text>" first.
+// Each message box shown says "told <text>" first, its line breaks written \n.
 // Ends with 0; 2 on wrong arguments; 3 when a message box was shown.
 #include "Lib/dictionary/uDMDataDictionary.h"
 #include "Lib/encryption/CDVSecretSealer.h"
@@ -45,6 +48,7 @@
 #include "admin/backup/uBackupRestore.h"
 #include "admin/daily/AdminProgram.h"
 #include "admin/daily/Overnight.h"
+#include "admin/daily/uDataMaintenance.h"
 #include "admin/daily/OvernightProgram.h"
 #include "framework/cAppFolders.h"
 #include "framework/cCompany.h"
@@ -132,6 +136,8 @@ public:
             SignOn();
         else if (command == u"import" && words.size() == 1)
             Import();
+        else if (command == u"maintain" && words.size() == 1)
+            Maintain();
         else if (command == u"restore" && (words.size() == 2 || (words.size() == 3 && words.at(2) == u"pause")))
             Restore(words.at(1), words.size() == 3);
         else
@@ -349,6 +355,7 @@ private:
     }
 
     void Daily();
+    void Maintain();
     void SignOn();
     void Import();
     void Restore(const QString& zip, bool pause);
@@ -415,6 +422,13 @@ void Station::Daily()
     const TOvernightOutcome outcome = pass.Run();
     if (outcome.Started && !outcome.Ok)
         throw std::runtime_error("the daily pass failed");
+}
+
+void Station::Maintain()
+{
+    TDataMaintenance maintenance(Db(), Session::dbCompany,
+                                 [](TMsgDlgType, const QString& line) { Say(QStringLiteral("log ") + line); });
+    Say(QStringLiteral("archived %1").arg(maintenance.UpdateRegT(stSingle, kyx::Now().date())));
 }
 
 void Station::SignOn()
@@ -531,9 +545,11 @@ int main(int argc, char** argv)
     TDialogService::Instance().SetUnansweredHandler([&boxShown](const QString& description) {
         boxShown = true;
         std::fprintf(stderr, "box: %s\n", qPrintable(description));
-        // What the clerk reads: the text in the description's quotes.
+        // What the clerk reads: the text in the description's quotes, on one line (its line breaks written \n),
+        // as the suite reads what the workstation says line by line.
         const qsizetype from = description.indexOf(u'"');
-        Say(QStringLiteral("told ") + description.mid(from + 1, description.lastIndexOf(u'"') - from - 1));
+        Say(QStringLiteral("told ") +
+            description.mid(from + 1, description.lastIndexOf(u'"') - from - 1).replace(u'\n', QStringLiteral("\\n")));
     });
     Station station(args.at(1), args.at(2));
     for (;;) {
