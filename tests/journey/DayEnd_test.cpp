@@ -229,14 +229,7 @@ TEST(DayEnd, APassEndedBeforeItsWindowIsClosedIsNotRunAgain)
     ASSERT_FALSE(dmsPort.isEmpty()) << "the simulated ADP peer did not listen";
     // The clerk sets the company's ADP interface up to post to accounting during the daily pass, then does a deal
     // that the day's posting carries.
-    ws.Modals().Expect(QStringLiteral("frmOptions"), {}, [](QWidget* w) {
-        TypeAdpInterface(w, QStringLiteral("POST TO ACCOUNTING"), QStringLiteral("OVERNIGHT PROCESSING"));
-        Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
-    });
-    ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
-    KeepForFutureUse(ws.Modals());
-    ws.Modals().Expect(QStringLiteral("dlgInvPrompt"), {}, Press(QStringLiteral("OK")), -1);
-    ws.Modals().Expect({}, QStringLiteral("ready to print the Applicant Summary"), Press(QStringLiteral("OK")), -1);
+    ExpectAdpPassSetUpAndDeal(ws.Modals());
     ws.Run([&](TfrmParent& main) {
         main.findChild<QAction*>(QStringLiteral("actOptions"))->trigger();
         WaitForRest();

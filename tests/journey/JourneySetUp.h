@@ -3,6 +3,7 @@
 // an administrator's tool would, and a port held as another program on the machine would hold it.
 #include "JourneyDriver.h"
 
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTcpServer>
 
@@ -48,6 +49,20 @@ inline void TypeAdpInterface(QWidget* options, const QString& postingOption, con
     Choose(Find<QComboBox>(QStringLiteral("cbPostingOption")), postingOption);
     if (!generatePosting.isEmpty())
         Choose(Find<QComboBox>(QStringLiteral("cbGeneratePosting")), generatePosting);
+}
+
+// The boxes of a day that posts to accounting during the daily pass: Options with the company's ADP interface set
+// up so, then the inventory's and the applicant summary's questions of the deal the day's posting carries.
+inline void ExpectAdpPassSetUpAndDeal(ModalAnswerer& modals)
+{
+    modals.Expect(QStringLiteral("frmOptions"), {}, [](QWidget* w) {
+        TypeAdpInterface(w, QStringLiteral("POST TO ACCOUNTING"), QStringLiteral("OVERNIGHT PROCESSING"));
+        Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
+    });
+    modals.Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
+    KeepForFutureUse(modals);
+    modals.Expect(QStringLiteral("dlgInvPrompt"), {}, Press(QStringLiteral("OK")), -1);
+    modals.Expect({}, QStringLiteral("ready to print the Applicant Summary"), Press(QStringLiteral("OK")), -1);
 }
 
 // Changes rows of one of the data root's databases with a connection of the test's own, as an administrator's

@@ -227,14 +227,7 @@ struct SlowDms {
 // pass too) on the slow DMS, and does a deal that the day's posting carries; the pass is set for the small hours.
 void SetUpTheDay(Workstation& ws, const SlowDms& dms)
 {
-    ws.Modals().Expect(QStringLiteral("frmOptions"), {}, [](QWidget* w) {
-        TypeAdpInterface(w, QStringLiteral("POST TO ACCOUNTING"), QStringLiteral("OVERNIGHT PROCESSING"));
-        Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
-    });
-    ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
-    KeepForFutureUse(ws.Modals());
-    ws.Modals().Expect(QStringLiteral("dlgInvPrompt"), {}, Press(QStringLiteral("OK")), -1);
-    ws.Modals().Expect({}, QStringLiteral("ready to print the Applicant Summary"), Press(QStringLiteral("OK")), -1);
+    ExpectAdpPassSetUpAndDeal(ws.Modals());
     ws.Run([&](TfrmParent& main) {
         main.findChild<QAction*>(QStringLiteral("actOptions"))->trigger();
         WaitForRest();

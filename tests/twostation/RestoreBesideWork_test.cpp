@@ -38,9 +38,7 @@ protected:
         if (!cluster && missing && !kyxtest::PgTestCluster::Required())
             GTEST_SKIP() << "no private PostgreSQL server: " << why.toStdString();
         ASSERT_NE(cluster, nullptr) << why.toStdString();
-        database = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                       .toLower()
-                       .left(40);
+        database = twostation::TestDatabaseName();
         ASSERT_TRUE(cluster->CreateDatabase(database, &why)) << why.toStdString();
         restoring = std::make_unique<StationProcess>(Root(QStringLiteral("restoring")));
         working = std::make_unique<StationProcess>(Root(QStringLiteral("working")));
@@ -58,17 +56,7 @@ protected:
     }
 
     // A workstation's data root as the program names it (a folder XOQKYX), its INI naming the test's database.
-    QString Root(const QString& station)
-    {
-        const QString root = scratch.file(station + QStringLiteral("/XOQKYX"));
-        scratch.write(station + QStringLiteral("/XOQKYX/XOCONFIG.INI"),
-                      QStringLiteral("[Database]\r\nHost=%1\r\nPort=%2\r\nDatabase=%3\r\nUser=%4\r\n")
-                          .arg(cluster->SocketDir())
-                          .arg(cluster->Port())
-                          .arg(database, kyxtest::PgTestCluster::Role())
-                          .toUtf8());
-        return root;
-    }
+    QString Root(const QString& station) { return twostation::StationRoot(scratch, *cluster, database, station); }
 
     QString Sql(const QString& sql)
     {

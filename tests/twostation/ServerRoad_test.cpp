@@ -32,7 +32,8 @@ using twostation::StationProcess;
 namespace
 {
 
-const QString kFirstControl = QStringLiteral("10000001");
+using twostation::ControlAfter;
+using twostation::kFirstControl;
 const QString kPassword = QStringLiteral("Inst4ll:ation\\pw");
 
 // What pgmove said and how it ended.
@@ -91,14 +92,6 @@ QStringList HostTransactions(const QString& file)
     }
     sqlite3_close(db);
     return rows;
-}
-
-QString ControlAfter(int steps)
-{
-    QString number = kFirstControl;
-    for (int i = 0; i < steps; ++i)
-        TCompany::DetermineNewControlNumber(number);
-    return number;
 }
 
 QByteArray ReadAll(const QString& path)

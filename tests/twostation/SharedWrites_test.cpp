@@ -26,17 +26,6 @@ using twostation::StationProcess;
 namespace
 {
 
-const QString kFirstControlShared = QStringLiteral("10000001");
-
-// The control number `steps` numbers after the first.
-QString ControlAfterShared(int steps)
-{
-    QString number = kFirstControlShared;
-    for (int i = 0; i < steps; ++i)
-        TCompany::DetermineNewControlNumber(number);
-    return number;
-}
-
 // What each workstation said in a row: the first one's command, the second one's, and the second one's command
 // once the first has let go.
 struct Said {
@@ -72,17 +61,7 @@ struct Pair {
     }
 
     // A workstation's data root as the program names it (a folder XOQKYX), its INI naming the row's database.
-    QString Root(const QString& station)
-    {
-        const QString root = scratch.file(station + QStringLiteral("/XOQKYX"));
-        scratch.write(station + QStringLiteral("/XOQKYX/XOCONFIG.INI"),
-                      QStringLiteral("[Database]\r\nHost=%1\r\nPort=%2\r\nDatabase=%3\r\nUser=%4\r\n")
-                          .arg(cluster->SocketDir())
-                          .arg(cluster->Port())
-                          .arg(database, kyxtest::PgTestCluster::Role())
-                          .toUtf8());
-        return root;
-    }
+    QString Root(const QString& station) { return twostation::StationRoot(scratch, *cluster, database, station); }
 
     // The stored deals of a clerk's tag: "<count>|<distinct controls>|<distinct ids>".
     QString Stored(const QString& table, const QString& tag)
@@ -153,7 +132,7 @@ void CountNumbering(Pair& pair, const Said& said)
     const QStringList stored = pair.Controls(QStringLiteral("regt")).split(u',');
     EXPECT_TRUE(QSet<QString>(stored.begin(), stored.end()) == controls) << "the stored deals are the keyed ones";
     EXPECT_EQ(pair.Sql(QStringLiteral("SELECT compm1 FROM data.company WHERE id = 1")),
-              ControlAfterShared(2 * kKeyedEach))
+              twostation::ControlAfter(2 * kKeyedEach))
         << "the company's counter moved once per deal";
 }
 
@@ -169,7 +148,7 @@ void CountDeal(Pair& pair, const Said& said)
     EXPECT_EQ(said.first, QStringList{QStringLiteral("held")});
     EXPECT_EQ(said.second, QStringList{QStringLiteral("refused Control %1 is in use at %2; it was left alone. Try "
                                                       "again when that workstation has finished with it.")
-                                           .arg(kFirstControlShared, Pair::Named(*pair.first))});
+                                           .arg(twostation::kFirstControl, Pair::Named(*pair.first))});
     EXPECT_EQ(said.secondAfter, QStringList{QStringLiteral("held")}) << "the deal let go is the second one's";
     EXPECT_EQ(pair.Stored(QStringLiteral("regt"), QStringLiteral("ANNE")), QStringLiteral("2|2|2"));
 }
@@ -227,8 +206,8 @@ void CountRestore(Pair& pair, const Said& said)
 // --- the daily maintenance beside a deal held at the other workstation -------------------------------------
 
 constexpr int kMaintained = 12;
-const QString kHeldFinished = ControlAfterShared(2);
-const QString kOpen = ControlAfterShared(kMaintained - 1);
+const QString kHeldFinished = twostation::ControlAfter(2);
+const QString kOpen = twostation::ControlAfter(kMaintained - 1);
 
 // Every deal finished the day before the pass but the last, which is still open.
 void PrepareFinishedDeals(Pair& pair)
@@ -313,8 +292,8 @@ QString Lock(const QString& control)
 const SharedWrite kSharedWrites[] = {
     {"Numbering", PrepareNothing, TStart::AtOnce, QStringLiteral("key %1 ANNE").arg(kKeyedEach), {},
      QStringLiteral("key %1 BERT").arg(kKeyedEach), {}, CountNumbering},
-    {"ADeal", PrepareTwoDeals, TStart::After, Lock(kFirstControlShared), {}, Lock(kFirstControlShared),
-     Lock(kFirstControlShared), CountDeal},
+    {"ADeal", PrepareTwoDeals, TStart::After, Lock(twostation::kFirstControl), {}, Lock(twostation::kFirstControl),
+     Lock(twostation::kFirstControl), CountDeal},
     {"TheDailyPass", PrepareNothing, TStart::Held, QStringLiteral("daily"), QStringLiteral("pass running"),
      QStringLiteral("daily"), QStringLiteral("daily"), CountDaily},
     {"TheRestore", PrepareRestore, TStart::AtOnce, QStringLiteral("key %1 ANNE").arg(kKeyedBesideRestore), {},
@@ -347,7 +326,7 @@ protected:
         ASSERT_FALSE(HasFailure());
         ASSERT_EQ(pair.Sql(QStringLiteral("INSERT INTO data.company (id, name1, compm1, useautocontrol) "
                                           "VALUES (1, 'Acme', '%1', '1'); SELECT count(*) FROM data.company;")
-                               .arg(kFirstControlShared)),
+                               .arg(twostation::kFirstControl)),
                   QStringLiteral("1"));
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 // One clerk's workstation as a program of its own (clerk_station.cpp) on a data root of its own whose workstation
 // INI names the shared server database; the suite hands it one command at a time and reads what it says.
+#include "framework/cCompany.h"
 #include "support/PgTestCluster.h"
 #include "support/TestClock.h"
 #include "support/TestSupport.h"
@@ -24,6 +25,41 @@ inline void PrintTo(const QStringList& lines, std::ostream* out)
 namespace twostation
 {
 
+// The first control number of the suites' company; ControlAfter: the number `steps` numbers after it.
+inline const QString kFirstControl = QStringLiteral("10000001");
+inline QString ControlAfter(int steps)
+{
+    QString number = kFirstControl;
+    for (int i = 0; i < steps; ++i)
+        TCompany::DetermineNewControlNumber(number);
+    return number;
+}
+
+// A workstation INI that names the server database.
+inline QByteArray StationIni(const kyxtest::PgTestCluster& cluster, const QString& database)
+{
+    return QStringLiteral("[Database]\r\nHost=%1\r\nPort=%2\r\nDatabase=%3\r\nUser=%4\r\n")
+        .arg(cluster.SocketDir())
+        .arg(cluster.Port())
+        .arg(database, kyxtest::PgTestCluster::Role())
+        .toUtf8();
+}
+
+// A workstation's data root as the program names it (a folder XOQKYX) in scratch, its INI naming the database.
+inline QString StationRoot(kyxtest::ScratchDir& scratch, const kyxtest::PgTestCluster& cluster,
+                           const QString& database, const QString& station)
+{
+    scratch.write(station + QStringLiteral("/XOQKYX/XOCONFIG.INI"), StationIni(cluster, database));
+    return scratch.file(station + QStringLiteral("/XOQKYX"));
+}
+
+// The running test's name, as the name of its database: the server keeps 63 characters of a name, so it is cut
+// well short of that, and a database named after it with a suffix stays a database of its own.
+inline QString TestDatabaseName()
+{
+    return QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower().left(40);
+}
+
 class StationProcess
 {
 public:
@@ -31,11 +67,7 @@ public:
     {
         QFile ini(m_scratch.file(QStringLiteral("XOCONFIG.INI")));
         if (ini.open(QIODevice::WriteOnly))
-            ini.write(QStringLiteral("[Database]\r\nHost=%1\r\nPort=%2\r\nDatabase=%3\r\nUser=%4\r\n")
-                          .arg(cluster.SocketDir())
-                          .arg(cluster.Port())
-                          .arg(database, kyxtest::PgTestCluster::Role())
-                          .toUtf8());
+            ini.write(StationIni(cluster, database));
         Start();
     }
     // A workstation on a data root set up beforehand, with the settings its XOCONFIG.INI holds.

@@ -22,17 +22,6 @@ using twostation::StationProcess;
 namespace
 {
 
-const QString kFirstControlTwoStations = QStringLiteral("10000001");
-
-// The control number `steps` numbers after the first.
-QString ControlAfterTwoStations(int steps)
-{
-    QString number = kFirstControlTwoStations;
-    for (int i = 0; i < steps; ++i)
-        TCompany::DetermineNewControlNumber(number);
-    return number;
-}
-
 struct Deal {
     QString id;
     QString control;
@@ -58,11 +47,7 @@ protected:
         if (!cluster && missing && !kyxtest::PgTestCluster::Required())
             GTEST_SKIP() << "no private PostgreSQL server: " << why.toStdString();
         ASSERT_NE(cluster, nullptr) << why.toStdString();
-        // The server keeps 63 characters of a name: the test's name is cut well short of that, so that a
-        // database named after it with a suffix stays a database of its own.
-        database = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                       .toLower()
-                       .left(40);
+        database = twostation::TestDatabaseName();
         ASSERT_TRUE(cluster->CreateDatabase(database, &why)) << why.toStdString();
         first = std::make_unique<StationProcess>(*cluster, database);
         second = std::make_unique<StationProcess>(*cluster, database);
@@ -74,7 +59,7 @@ protected:
         ASSERT_FALSE(HasFailure());
         ASSERT_EQ(Sql(QStringLiteral("INSERT INTO data.company (id, name1, compm1, useautocontrol) "
                                      "VALUES (1, 'Acme', '%1', '1'); SELECT count(*) FROM data.company;")
-                          .arg(kFirstControlTwoStations)),
+                          .arg(twostation::kFirstControl)),
                   QStringLiteral("1"));
     }
 
@@ -135,22 +120,22 @@ TEST_F(TwoStations, DealsKeyedAtBothWorkstationsAtOnceKeepEveryControlNumberAndE
     const QStringList stored = Sql(QStringLiteral("SELECT control FROM company_1.regt ORDER BY control")).split(u'\n');
     EXPECT_TRUE(QSet<QString>(stored.begin(), stored.end()) == controls) << "the stored deals are the keyed ones";
     EXPECT_EQ(Sql(QStringLiteral("SELECT compm1 FROM data.company WHERE id = 1")).toStdString(),
-              ControlAfterTwoStations(kAll).toStdString())
+              twostation::ControlAfter(kAll).toStdString())
         << "the company's counter moved once per deal";
 }
 
 TEST_F(TwoStations, ADealHeldAtOneWorkstationIsRefusedAtTheOtherUntilItIsLetGo)
 {
     first->Do(QStringLiteral("key 2 ANNE"));
-    const QString control = ControlAfterTwoStations(0);
+    const QString control = twostation::ControlAfter(0);
     EXPECT_EQ(first->Do(QStringLiteral("lock ") + control), QStringList{QStringLiteral("held")});
 
     EXPECT_EQ(second->Do(QStringLiteral("lock ") + control),
               QStringList{QStringLiteral("refused ") + InUse(control, *first)});
-    EXPECT_EQ(second->Do(QStringLiteral("lock ") + ControlAfterTwoStations(1)), QStringList{QStringLiteral("held")})
+    EXPECT_EQ(second->Do(QStringLiteral("lock ") + twostation::ControlAfter(1)), QStringList{QStringLiteral("held")})
         << "the other deal stays free";
     second->Do(QStringLiteral("release"));
-    EXPECT_EQ(first->Do(QStringLiteral("lock ") + ControlAfterTwoStations(1)), QStringList{QStringLiteral("held")})
+    EXPECT_EQ(first->Do(QStringLiteral("lock ") + twostation::ControlAfter(1)), QStringList{QStringLiteral("held")})
         << "a deal let go is free for the next workstation";
 
     first->Do(QStringLiteral("release"));
@@ -199,8 +184,8 @@ TEST_F(TwoStations, ABackupTakenWhileTheOtherWorkstationKeysRestoresToOneConsist
     // The counter and the deals are of the same moment: at most the number the dialog had just reserved for a
     // deal not posted yet lies between them.
     const QString counter = Sql(QStringLiteral("SELECT compm1 FROM data.company WHERE id = 1"), copy);
-    EXPECT_TRUE(counter == ControlAfterTwoStations(int(restored.size())) ||
-                counter == ControlAfterTwoStations(int(restored.size()) + 1))
+    EXPECT_TRUE(counter == twostation::ControlAfter(int(restored.size())) ||
+                counter == twostation::ControlAfter(int(restored.size()) + 1))
         << counter.toStdString() << " after " << restored.size() << " deals";
     EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM company_1.regt")), QString::number(kKeyed))
         << "the live database was left alone";
