@@ -263,7 +263,7 @@ private:
     bool CopiedElsewhere(const QString& control);
     // A deal of the run that another workstation stored from a row the run was to copy.
     void NoteStoredElsewhere(const QString& control);
-    // Removes the staged row the copy started from.
+    // Removes the staged row the copy started from; a removal that fails is logged.
     void DropCopiedRow(const QString& control);
     void NoteUnstored(const QString& control, const QString& why);
     // Tells the clerk which deals of the run were not stored and why (nothing when all were).

@@ -124,8 +124,7 @@ bool TdmdImport::CopyDirectRow(const QString& control)
     if (!tblRegtImport->Active())
         tblRegtImport->Open();
     // Rows of the control that this run did not stage (another workstation's, an earlier request's) are not
-    // this run's to copy or remove.
-    // This request's row taken up meanwhile while the registrations hold the deal: another workstation, picking
+    // this run's to copy or remove. This request's row taken up meanwhile while the registrations hold the deal: another workstation, picking
     // from the same staging table, stored it.
     const auto goneMeanwhile = [this, &control, &run] {
         if (!run.isEmpty() && ControlIn(QStringLiteral("Regt"), control))
@@ -149,11 +148,6 @@ bool TdmdImport::CopyDirectRow(const QString& control)
     // The registration was kept as it is (the clerk's No, or it can no longer be replaced) or the copy failed:
     // nothing takes the row up again, so it leaves the staging table, and a request made again stages the deal
     // afresh.
-    try {
-        DropCopiedRow(control);
-    } catch (const std::exception& e) {
-        Log(QStringLiteral("Direct import, control %1: the staged row was not removed: %2")
-                .arg(control, QString::fromUtf8(e.what())));
-    }
+    DropCopiedRow(control);
     return false;
 }

@@ -152,10 +152,15 @@ void TdmdImport::NoteStoredElsewhere(const QString& control)
 
 void TdmdImport::DropCopiedRow(const QString& control)
 {
-    DbSession().ExecSQL(QStringLiteral("delete from RegtImport where coalesce(Id, -1) = :i and Control = :c and "
-                                       "coalesce(%1, '') = :r")
-                            .arg(kImportRunColumn),
-                        {m_copyFrom.id, control, m_copyFrom.importRun}, kyx::db::Session::dbCompany);
+    try {
+        DbSession().ExecSQL(QStringLiteral("delete from RegtImport where coalesce(Id, -1) = :i and Control = :c and "
+                                           "coalesce(%1, '') = :r")
+                                .arg(kImportRunColumn),
+                            {m_copyFrom.id, control, m_copyFrom.importRun}, kyx::db::Session::dbCompany);
+    } catch (const std::exception& e) {
+        Log(QStringLiteral("Direct import, control %1: the staged row was not removed: %2")
+                .arg(control, QString::fromUtf8(e.what())));
+    }
 }
 
 // Each deal whose copy failed is told to the clerk at the end of the run.

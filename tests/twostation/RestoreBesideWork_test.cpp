@@ -18,15 +18,8 @@ using twostation::StationProcess;
 namespace
 {
 
-// The test DMS export: a CSV file of seven columns, one REGT element per record after the style sheet.
-const QByteArray kDealsMap = "FieldDelimiter=,\nHeaderLines=1\nField=Control\nField=Own1LastName\nField=VehYear\n"
-                             "Field=Lien1Amount\nField=Lien1Date\nField=VehVIN\nField=Nonsense\n";
-const QByteArray kDealsStyle =
-    R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
-<xsl:output method="xml" encoding="UTF-16"/>
-<xsl:template match="/"><DEALS><xsl:for-each select="Records/Record"><REGT><xsl:copy-of select="*"/></REGT></xsl:for-each></DEALS></xsl:template>
-</xsl:stylesheet>
-)";
+using twostation::kDealsMap;
+using twostation::kDealsStyle;
 
 class RestoreBesideWork : public ::testing::Test
 {

@@ -235,16 +235,6 @@ void CountMaintenance(Pair& pair, const Said& said)
 
 constexpr int kImported = 20;
 
-// The DMS export: a CSV file of seven columns, one REGT element per record after the style sheet.
-const QByteArray kDealsMapShared = "FieldDelimiter=,\nHeaderLines=1\nField=Control\nField=Own1LastName\n"
-                                   "Field=VehYear\nField=Lien1Amount\nField=Lien1Date\nField=VehVIN\nField=Nonsense\n";
-const QByteArray kDealsStyleShared =
-    R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
-<xsl:output method="xml" encoding="UTF-16"/>
-<xsl:template match="/"><DEALS><xsl:for-each select="Records/Record"><REGT><xsl:copy-of select="*"/></REGT></xsl:for-each></DEALS></xsl:template>
-</xsl:stylesheet>
-)";
-
 QString ImportedControl(int d)
 {
     return QStringLiteral("IMP%1").arg(d, 3, 10, QLatin1Char('0'));
@@ -260,8 +250,8 @@ void PrepareOneExport(Pair& pair)
         EXPECT_EQ(station->Do(QStringLiteral("signon")), QStringList{QStringLiteral("signed on")});
         ASSERT_TRUE(QDir().mkpath(station->Root() + QStringLiteral("/DMS")));
         for (const auto& [name, bytes] : {std::pair{QStringLiteral("/DMS/deals.csv"), csv},
-                                          std::pair{QStringLiteral("/deals.map"), kDealsMapShared},
-                                          std::pair{QStringLiteral("/deals.xsl"), kDealsStyleShared}}) {
+                                          std::pair{QStringLiteral("/deals.map"), twostation::kDealsMap},
+                                          std::pair{QStringLiteral("/deals.xsl"), twostation::kDealsStyle}}) {
             QFile file(station->Root() + name);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         }

@@ -35,6 +35,17 @@ inline QString ControlAfter(int steps)
     return number;
 }
 
+// The DMS export the station's import reads: a CSV file of seven columns, one REGT element per record after the
+// style sheet.
+inline const QByteArray kDealsMap = "FieldDelimiter=,\nHeaderLines=1\nField=Control\nField=Own1LastName\n"
+                                    "Field=VehYear\nField=Lien1Amount\nField=Lien1Date\nField=VehVIN\nField=Nonsense\n";
+inline const QByteArray kDealsStyle =
+    R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+<xsl:output method="xml" encoding="UTF-16"/>
+<xsl:template match="/"><DEALS><xsl:for-each select="Records/Record"><REGT><xsl:copy-of select="*"/></REGT></xsl:for-each></DEALS></xsl:template>
+</xsl:stylesheet>
+)";
+
 // A workstation INI that names the server database.
 inline QByteArray StationIni(const kyxtest::PgTestCluster& cluster, const QString& database)
 {
