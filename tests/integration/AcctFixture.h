@@ -8,6 +8,8 @@
 #include "processing/records/RecordTables.h"
 #include "support/TestSupport.h"
 
+#include <optional>
+
 namespace accttest
 {
 
@@ -83,6 +85,20 @@ struct AcctFixture {
             rows << values;
         }
         return rows;
+    }
+};
+
+// A second workstation of the fixture's company: a connection of its own to the same data.
+struct OtherWorkstation {
+    kyx::db::Session session;
+    TAIEnvironment env;
+    std::optional<TdmdAI> data;
+    explicit OtherWorkstation(AcctFixture& f)
+        : session(QStringLiteral("acct-other-%1").arg(AcctFixture::NextId())), env(f.env())
+    {
+        session.OpenDatabase(kyx::db::Session::dbCompany, f.dir.path());
+        env.Session = &session;
+        data.emplace(env);
     }
 };
 

@@ -433,19 +433,7 @@ TEST(DefinitionsEditor, EnteringAnEmptyOutputValueTakesTheDescription)
     EXPECT_TRUE(x.dialogs.Shown().isEmpty());
 }
 
-// A second workstation of the same company: a connection of its own to the same data.
-struct OtherWorkstation {
-    kyx::db::Session session;
-    TAIEnvironment env;
-    std::optional<TdmdAI> data;
-    explicit OtherWorkstation(EditorFixture& x)
-        : session(QStringLiteral("acct-other-%1").arg(accttest::AcctFixture::NextId())), env(x.f.env())
-    {
-        session.OpenDatabase(kyx::db::Session::dbCompany, x.f.dir.path());
-        env.Session = &session;
-        data.emplace(env);
-    }
-};
+using accttest::OtherWorkstation;
 
 qint64 RowOf(TdmdAI& data, const QString& description)
 {
@@ -465,7 +453,7 @@ TEST(DefinitionsEditor, EscKeepsADefinitionAnotherWorkstationTypedIn)
     };
     for (const Road& road : {Road{"complete", true}, Road{"its output value missing, No", false}}) {
         EditorFixture x;
-        OtherWorkstation a(x);
+        OtherWorkstation a(x.f);
         const qint64 added = a.data->Append(TdmdAI::AIPostTmpltDef, {});
         TfrmAIPostTmpltDef editorB(x.data);
         ASSERT_TRUE(EditorFixture::Select(editorB, [](const auto& d) { return kyx::ai::DefinitionBlank(d); }));
@@ -509,7 +497,7 @@ TEST(DefinitionsEditor, TypingInOrDeletingADefinitionDeletedElsewhereSaysSo)
     };
     for (const Road& road : roads) {
         EditorFixture x;
-        OtherWorkstation a(x);
+        OtherWorkstation a(x.f);
         x.data.Append(TdmdAI::AIPostTmpltDef, {{QStringLiteral("ElementType"), QStringLiteral("Misc")},
                                                {QStringLiteral("DisplayDescription"), QStringLiteral("T Gone")},
                                                {QStringLiteral("ConstantText"), QStringLiteral("X")}});

@@ -319,19 +319,7 @@ TEST(TemplateEditor, NoPutsBackWhatMissesARequiredChoice)
     }
 }
 
-// A second workstation of the same company: a connection of its own to the same data.
-struct OtherWorkstation {
-    kyx::db::Session session;
-    TAIEnvironment env;
-    std::optional<TdmdAI> data;
-    explicit OtherWorkstation(TemplateFixture& x)
-        : session(QStringLiteral("acct-other-%1").arg(accttest::AcctFixture::NextId())), env(x.f.env())
-    {
-        session.OpenDatabase(kyx::db::Session::dbCompany, x.f.dir.path());
-        env.Session = &session;
-        data.emplace(env);
-    }
-};
+using accttest::OtherWorkstation;
 
 // Clerk A's editor adds a line, clerk B's editor opens at another workstation and reads it blank, A fills it, B
 // closes: the line stays as A filled it, whether B was on another line and closes with OK or was on A's line and
@@ -345,7 +333,7 @@ TEST(TemplateEditor, ClosingKeepsALineAnotherWorkstationFilled)
     for (const Road& road : {Road{"B on its own line", false}, Road{"B on A's line, No to the question", true}}) {
         TemplateFixture x(aiADP);
         MakeComplete(x);
-        OtherWorkstation b(x);
+        OtherWorkstation b(x.f);
         TfrmAIPostTmplt editorA(x.data, TDms::Adp);
         editorA.btnAdd->click();
         ASSERT_EQ(x.data.Rows(TdmdAI::AIPostTmpltDtl).size(), 2);
@@ -407,7 +395,7 @@ TEST(TemplateEditor, AChoiceOrDeleteOnALineDeletedElsewhereSaysSoAndShowsWhatIsS
         TemplateFixture x(aiADP);
         MakeComplete(x);
         x.data.Append(TdmdAI::AIPostTmpltDtl, {{QStringLiteral("AccountNo"), x.seq("T Sales")}});
-        OtherWorkstation b(x);
+        OtherWorkstation b(x.f);
         TfrmAIPostTmplt editorA(x.data, TDms::Adp);
         editorA.SelectLine(1);
         TfrmAIPostTmplt editorB(*b.data, TDms::Adp);
