@@ -9,7 +9,6 @@
 #include "platform/db/WorkstationLocks.h"
 
 #include <exception>
-#include <mutex>
 
 namespace
 {
@@ -127,12 +126,10 @@ bool TCustomKYXApplication::SignOnToCompanyData(int companyId, QString& why)
 void TCustomKYXApplication::ReleaseDatabases()
 {
     m_company.reset();
-    // The server gives every claim up with the claim session's connection: closed first, the claims are not let go
-    // one by one, which would wait on a server that stands still while the program ends.
-    if (m_claims) {
-        const std::lock_guard<std::mutex> guard(m_claims->Guard());
-        m_claims->Locks().GetEngine().Disconnect();
-    }
+    // The server gives every claim up with the claim session's connection: closed first, the sign-on's claims find
+    // nothing to let go.
+    if (m_claims)
+        m_claims->Close();
     m_signOn.reset(); // before the claim session its claims live on
     m_claims.reset(); // the server gives every claim of the workstation up with the connection
     m_database = nullptr;

@@ -115,8 +115,7 @@ QString TAIAccountingList::PostingOption() const
 
 QString TAIAccountingList::StatusOf(const QString& voucherDate) const
 {
-    return DayPostingStatus(m_data.PostStatusValue(voucherDate, "Status"),
-                            m_data.PostStatusValue(voucherDate, "ErrorMessage"));
+    return StoredDayPostingStatus(m_data, voucherDate);
 }
 
 QString TAIAccountingList::ReferenceOf(const QString& voucherDate) const

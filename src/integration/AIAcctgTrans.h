@@ -269,6 +269,8 @@ QString HeaderUnansweredStatus();
 QString RemovedFromDmsStatus();
 // The day's status as the decisions read it, from its row's status and message.
 QString DayPostingStatus(const QString& status, const QString& errorMessage);
+// The same of the day's row as stored now (empty when there is none).
+QString StoredDayPostingStatus(const TdmdAI& data, const QString& date);
 // The statuses of a day whose entry on the DMS nobody has settled: its posting was cut short, its detail was not
 // sent or not answered, or its entry could not be removed. Such a day is never posted again blindly: the DMS is
 // asked about the entry its row names first, and a day whose row names none waits for the clerk.

@@ -17,6 +17,9 @@
 
 namespace
 {
+// The interfaces whose rows carry the DMS log-on in clear.
+const QStringList kLogOnTags{QStringLiteral("ADP"), QStringLiteral("RR")};
+
 QString What(const std::exception& e)
 {
     return QString::fromUtf8(e.what());
@@ -169,7 +172,7 @@ QString TAIAcctgTrans::GetHostDisplayTableName(const QString& tag)
 
 bool TAIAcctgTrans::CarriesLogOn(const QString& tag)
 {
-    return tag == QLatin1String("ADP") || tag == QLatin1String("RR");
+    return kLogOnTags.contains(tag);
 }
 
 QString TAIAcctgTrans::SendFileName(const QString& tag)
@@ -180,7 +183,7 @@ QString TAIAcctgTrans::SendFileName(const QString& tag)
 QStringList TAIAcctgTrans::LogOnExchangeFiles()
 {
     QStringList files;
-    for (const QString& tag : {QStringLiteral("ADP"), QStringLiteral("RR")})
+    for (const QString& tag : kLogOnTags)
         files << SendFileName(tag) << RecoverFileName(tag);
     return files;
 }

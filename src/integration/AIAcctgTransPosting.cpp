@@ -107,6 +107,11 @@ QString DayPostingStatus(const QString& status, const QString& errorMessage)
     return status;
 }
 
+QString StoredDayPostingStatus(const TdmdAI& data, const QString& date)
+{
+    return DayPostingStatus(data.PostStatusValue(date, "Status"), data.PostStatusValue(date, "ErrorMessage"));
+}
+
 QString PostingUnsettledText(const QString& date, const QString& status, const QString& journalEntry)
 {
     if (journalEntry.isEmpty() && status == QLatin1String("Removal failed"))
@@ -172,8 +177,7 @@ QStringList TAIAcctgTrans::DocumentFiles()
 
 bool TAIAcctgTrans::AlreadyPosted(const QString& date, QString* status) const
 {
-    const QString found =
-        DayPostingStatus(Data().PostStatusValue(date, "Status"), Data().PostStatusValue(date, "ErrorMessage"));
+    const QString found = StoredDayPostingStatus(Data(), date);
     if (status)
         *status = found;
     return IsCompletedPostingStatus(found);

@@ -1,4 +1,5 @@
 #include "integration/DUQDirectImport.h"
+
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"

@@ -31,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -263,6 +264,8 @@ private:
     bool CopiedElsewhere(const QString& control);
     // A deal of the run that another workstation stored from a row the run was to copy.
     void NoteStoredElsewhere(const QString& control);
+    static QString CopiedRowCondition();
+    QVariantList CopiedRowParams(const QString& control) const;
     // Removes the staged row the copy started from; a removal that fails is logged.
     void DropCopiedRow(const QString& control);
     void NoteUnstored(const QString& control, const QString& why);

@@ -128,17 +128,25 @@ void TdmdImport::NoteFailedCopy(const QString& control, const QString& why)
     NoteUnstored(control, why);
 }
 
+// The staged row the last copy started from, found by its id, its control and the run that staged it.
+QString TdmdImport::CopiedRowCondition()
+{
+    return QStringLiteral("coalesce(Id, -1) = :i and Control = :c and coalesce(%1, '') = :r").arg(kImportRunColumn);
+}
+
+QVariantList TdmdImport::CopiedRowParams(const QString& control) const
+{
+    return {m_copyFrom.id, control, m_copyFrom.importRun};
+}
+
 // Both workstations copy from the one staging table, and a copy removes its staged row in the transaction that
 // stores the registration: a row gone while the registrations hold its deal was stored by the other workstation.
 bool TdmdImport::CopiedElsewhere(const QString& control)
 {
-    const int left =
-        DbSession()
-            .SelectValue(QStringLiteral("select count(*) from RegtImport where coalesce(Id, -1) = :i and Control = :c "
-                                        "and coalesce(%1, '') = :r")
-                             .arg(kImportRunColumn),
-                         {m_copyFrom.id, control, m_copyFrom.importRun}, kyx::db::Session::dbCompany)
-            .toInt();
+    const int left = DbSession()
+                         .SelectValue(QStringLiteral("select count(*) from RegtImport where ") + CopiedRowCondition(),
+                                      CopiedRowParams(control), kyx::db::Session::dbCompany)
+                         .toInt();
     return left == 0 && ControlIn(QStringLiteral("Regt"), control);
 }
 
@@ -153,10 +161,8 @@ void TdmdImport::NoteStoredElsewhere(const QString& control)
 void TdmdImport::DropCopiedRow(const QString& control)
 {
     try {
-        DbSession().ExecSQL(QStringLiteral("delete from RegtImport where coalesce(Id, -1) = :i and Control = :c and "
-                                           "coalesce(%1, '') = :r")
-                                .arg(kImportRunColumn),
-                            {m_copyFrom.id, control, m_copyFrom.importRun}, kyx::db::Session::dbCompany);
+        DbSession().ExecSQL(QStringLiteral("delete from RegtImport where ") + CopiedRowCondition(),
+                            CopiedRowParams(control), kyx::db::Session::dbCompany);
     } catch (const std::exception& e) {
         Log(QStringLiteral("Direct import, control %1: the staged row was not removed: %2")
                 .arg(control, QString::fromUtf8(e.what())));

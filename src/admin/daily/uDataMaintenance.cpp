@@ -1,11 +1,11 @@
 #include "admin/daily/uDataMaintenance.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/Engine.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
-#include "platform/db/Engine.h"
 #include "platform/db/WorkstationLocks.h"
 #include "processing/records/DealLock.h"
 

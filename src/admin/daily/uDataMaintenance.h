@@ -7,8 +7,8 @@
 // stored, so enciphered owner fields stay enciphered) and deleted, or nothing moves and the error goes to the
 // caller. On the database server a deal another workstation holds under its deal lock is left for the next pass
 // (and the daily log says so); the others move in rounds of a bounded number of deals, one transaction each,
-// each deal claimed under its deal lock until its round is committed. A purge deletes in one statement; when that fails it deletes row by row, logging and passing over a
-// row that cannot be deleted, so no row is tried twice.
+// each deal claimed under its deal lock until its round is committed. A purge deletes in one statement; when that
+// fails it deletes row by row, logging and passing over a row that cannot be deleted, so no row is tried twice.
 #include "framework/LogFile.h"
 #include "framework/cKyxTypes.h"
 #include "platform/ui/MsgDlgTypes.h"

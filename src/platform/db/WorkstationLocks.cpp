@@ -44,6 +44,12 @@ ClaimSession::ClaimSession(const Session& data) : m_session(data.Twin()) {}
 
 ClaimSession::~ClaimSession() = default;
 
+void ClaimSession::Close()
+{
+    const std::lock_guard<std::mutex> guard(m_guard);
+    m_session->GetEngine().Disconnect();
+}
+
 WorkstationLock::WorkstationLock(Session& session, QString name) : m_session(session), m_name(std::move(name)) {}
 
 WorkstationLock::WorkstationLock(ClaimSession& claims, QString name, Mode mode)
@@ -145,15 +151,11 @@ QStringList WorkstationLock::AskHolders(int limit)
 {
     if (!OnServer(m_session))
         return {};
-    // A key of 64 bits shows in the server's lock list as its two halves.
-    const quint64 key = quint64(PgEngine::LockKey(m_name));
     Statement holder(m_session,
                      QStringLiteral("SELECT a.application_name FROM pg_catalog.pg_locks l JOIN "
-                                    "pg_catalog.pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = 'advisory' "
-                                    "AND l.granted AND l.objsubid = 1 AND CAST(l.classid AS bigint) = %1 "
-                                    "AND CAST(l.objid AS bigint) = %2 AND a.pid <> pg_backend_pid() ORDER BY a.pid")
-                         .arg(key >> 32)
-                         .arg(key & 0xffffffffu),
+                                    "pg_catalog.pg_stat_activity a ON a.pid = l.pid WHERE %1 AND a.pid <> "
+                                    "pg_backend_pid() ORDER BY a.pid")
+                         .arg(PgEngine::HeldLockCondition(m_name, QStringLiteral("l"))),
                      m_name);
     QStringList names;
     while ((limit < 0 || names.size() < limit) && holder.Step()) {

@@ -48,6 +48,9 @@ public:
 
     Session& Locks() { return *m_session; }
     std::mutex& Guard() { return m_guard; }
+    // Ends the connection, and with it every claim held on it at once: the claims are not let go one by one, which
+    // would wait on a server that stands still while the program ends. A claim asked for later connects again.
+    void Close();
 
 private:
     std::unique_ptr<Session> m_session;

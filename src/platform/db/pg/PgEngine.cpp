@@ -523,16 +523,23 @@ void PgEngine::ReleaseNamedLockShared(const QString& name)
     ServerValue(QStringLiteral("SELECT pg_advisory_unlock_shared(%1)").arg(LockKey(name)), name);
 }
 
-bool PgEngine::HoldsNamedLock(const QString& name, bool shared)
+QString PgEngine::HeldLockCondition(const QString& name, const QString& alias)
 {
     // A key of 64 bits shows in the server's lock list as its two halves.
     const quint64 key = quint64(LockKey(name));
-    return ServerValue(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_locks WHERE locktype = 'advisory' AND "
-                                      "granted AND objsubid = 1 AND CAST(classid AS bigint) = %1 AND CAST(objid AS "
-                                      "bigint) = %2 AND pid = pg_backend_pid() AND mode = '%3'")
-                           .arg(key >> 32)
-                           .arg(key & 0xffffffffu)
-                           .arg(shared ? QStringLiteral("ShareLock") : QStringLiteral("ExclusiveLock")),
+    return QStringLiteral("%1.locktype = 'advisory' AND %1.granted AND %1.objsubid = 1 AND CAST(%1.classid AS bigint) "
+                          "= %2 AND CAST(%1.objid AS bigint) = %3")
+        .arg(alias)
+        .arg(key >> 32)
+        .arg(key & 0xffffffffu);
+}
+
+bool PgEngine::HoldsNamedLock(const QString& name, bool shared)
+{
+    return ServerValue(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_locks l WHERE %1 AND l.pid = "
+                                      "pg_backend_pid() AND l.mode = '%2'")
+                           .arg(HeldLockCondition(name, QStringLiteral("l")),
+                                shared ? QStringLiteral("ShareLock") : QStringLiteral("ExclusiveLock")),
                        name) != "0";
 }
 

@@ -125,6 +125,9 @@ public:
     void NamedLockForTransaction(const QString& name, const QString& context) override;
     // The server's advisory lock key of a lock name (the same on every workstation).
     static qint64 LockKey(const QString& name);
+    // The condition that finds the granted rows of a named lock in the server's lock list (pg_catalog.pg_locks under
+    // alias), for the questions who holds it and how.
+    static QString HeldLockCondition(const QString& name, const QString& alias);
 
     // Runs SQL of the server's own (no parameters, several statements allowed). Throws DbError.
     void ExecServer(const QString& sql, const QString& context);
