@@ -204,7 +204,8 @@ bool TAIAcctgTrans::RepostStillConfirmed(const QString& date, const QString& sta
 {
     if (!bRepostConfirmed)
         return false;
-    return !RepostSeen || (RepostSeen->first == status && RepostSeen->second == Data().PostStatusValue(date, "Reference"));
+    return !RepostSeen ||
+           (RepostSeen->first == status && RepostSeen->second == Data().PostStatusValue(date, "Reference"));
 }
 
 bool TAIAcctgTrans::ClaimDay(const QString& date, std::unique_ptr<kyx::db::WorkstationLock>& claim)
@@ -253,8 +254,9 @@ bool TAIAcctgTrans::TakeUpInterruption(const QString& date, const QString& statu
                                 "Accounting List."));
         return false;
     }
-    if (!RepostStillConfirmed(date, status) && MessageDlg(known + QStringLiteral("\rLook on the DMS first.\rPost it again?"),
-                                        mtConfirmation, mbYesNo, 0, mbNo) != mrYes)
+    if (!RepostStillConfirmed(date, status) &&
+        MessageDlg(known + QStringLiteral("\rLook on the DMS first.\rPost it again?"), mtConfirmation, mbYesNo, 0,
+                   mbNo) != mrYes)
         return false;
     SettleInterruptedEntry();
     return true;

@@ -194,7 +194,8 @@ void TAIAcctgTrans::WriteStatusRow(const QString& date, bool deleteRec, const St
 
 bool TAIAcctgTrans::KeepsInterruptedRow(const QString& date, const StatusRow& row) const
 {
-    if (!m_interrupted.found || m_interrupted.settled || !IsUnsettledPostingStatus(StoredDayPostingStatus(Data(), date)))
+    if (!m_interrupted.found || m_interrupted.settled ||
+        !IsUnsettledPostingStatus(StoredDayPostingStatus(Data(), date)))
         return false;
     // Until the DMS has said what became of the entry, the day's row is the only note that it may hold it.
     LogDaily(QStringLiteral("Accounting Interface: %1 keeps its row, whose entry is not settled (this attempt: %2)")

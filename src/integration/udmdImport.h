@@ -24,9 +24,9 @@
 #include "integration/ImportPlugin.h"
 #include "integration/ImportResult.h"
 #include "integration/ImportServices.h"
-#include "processing/lookups/udmProcessImported.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
+#include "processing/lookups/udmProcessImported.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>

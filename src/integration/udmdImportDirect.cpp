@@ -124,8 +124,8 @@ bool TdmdImport::CopyDirectRow(const QString& control)
     if (!tblRegtImport->Active())
         tblRegtImport->Open();
     // Rows of the control that this run did not stage (another workstation's, an earlier request's) are not
-    // this run's to copy or remove. This request's row taken up meanwhile while the registrations hold the deal: another workstation, picking
-    // from the same staging table, stored it.
+    // this run's to copy or remove. This request's row taken up meanwhile while the registrations hold the deal:
+    // another workstation, picking from the same staging table, stored it.
     const auto goneMeanwhile = [this, &control, &run] {
         if (!run.isEmpty() && ControlIn(QStringLiteral("Regt"), control))
             NoteStoredElsewhere(control);

@@ -468,7 +468,8 @@ TEST(AIAcctgTrans, AnAgreementToPostAgainHoldsOnlyForTheRowTheClerkSaw)
             boxes.QueueAnswer(mrNo, QStringLiteral("posted already (Posted to G/L)"));
         else
             boxes.QueueAnswer(mrOk, QStringLiteral("made no posting document")); // this test host makes none
-        boxes.SetUnansweredHandler([](const QString& box) { ADD_FAILURE() << "unexpected box: " << box.toStdString(); });
+        boxes.SetUnansweredHandler(
+            [](const QString& box) { ADD_FAILURE() << "unexpected box: " << box.toStdString(); });
         auto confirmed = f.run(aiPost, false);
         confirmed->bRepostConfirmed = true;
         confirmed->RepostSeen = std::make_pair(c.seenStatus, c.seenReference);

@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QSet>
 #include <QSysInfo>
-
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -264,8 +263,8 @@ void CountImport(Pair& pair, const Said& said)
     QStringList controls;
     for (int d = 0; d < kImported; ++d)
         controls << ImportedControl(d);
-    EXPECT_EQ(said.second, (QStringList{QStringLiteral("picking %1").arg(kImported),
-                                        QStringLiteral("imported %1").arg(kImported)}));
+    EXPECT_EQ(said.second,
+              (QStringList{QStringLiteral("picking %1").arg(kImported), QStringLiteral("imported %1").arg(kImported)}));
     EXPECT_EQ(said.first, (QStringList{QStringLiteral("told These deals were stored in the registrations at another "
                                                       "workstation:\\n\\n") +
                                            controls.join(QStringLiteral(", ")),
@@ -280,18 +279,48 @@ QString Lock(const QString& control)
 }
 
 const SharedWrite kSharedWrites[] = {
-    {"Numbering", PrepareNothing, TStart::AtOnce, QStringLiteral("key %1 ANNE").arg(kKeyedEach), {},
-     QStringLiteral("key %1 BERT").arg(kKeyedEach), {}, CountNumbering},
-    {"ADeal", PrepareTwoDeals, TStart::After, Lock(twostation::kFirstControl), {}, Lock(twostation::kFirstControl),
-     Lock(twostation::kFirstControl), CountDeal},
+    {"Numbering",
+     PrepareNothing,
+     TStart::AtOnce,
+     QStringLiteral("key %1 ANNE").arg(kKeyedEach),
+     {},
+     QStringLiteral("key %1 BERT").arg(kKeyedEach),
+     {},
+     CountNumbering},
+    {"ADeal",
+     PrepareTwoDeals,
+     TStart::After,
+     Lock(twostation::kFirstControl),
+     {},
+     Lock(twostation::kFirstControl),
+     Lock(twostation::kFirstControl),
+     CountDeal},
     {"TheDailyPass", PrepareNothing, TStart::Held, QStringLiteral("daily"), QStringLiteral("pass running"),
      QStringLiteral("daily"), QStringLiteral("daily"), CountDaily},
-    {"TheRestore", PrepareRestore, TStart::AtOnce, QStringLiteral("key %1 ANNE").arg(kKeyedBesideRestore), {},
-     QStringLiteral("restore <zip>"), {}, CountRestore},
-    {"TheMaintenanceBesideAHeldDeal", PrepareFinishedDeals, TStart::After, Lock(kHeldFinished), {},
-     QStringLiteral("maintain"), QStringLiteral("maintain"), CountMaintenance},
-    {"TheImport", PrepareOneExport, TStart::Held, QStringLiteral("import"), QStringLiteral("picking"),
-     QStringLiteral("import"), {}, CountImport},
+    {"TheRestore",
+     PrepareRestore,
+     TStart::AtOnce,
+     QStringLiteral("key %1 ANNE").arg(kKeyedBesideRestore),
+     {},
+     QStringLiteral("restore <zip>"),
+     {},
+     CountRestore},
+    {"TheMaintenanceBesideAHeldDeal",
+     PrepareFinishedDeals,
+     TStart::After,
+     Lock(kHeldFinished),
+     {},
+     QStringLiteral("maintain"),
+     QStringLiteral("maintain"),
+     CountMaintenance},
+    {"TheImport",
+     PrepareOneExport,
+     TStart::Held,
+     QStringLiteral("import"),
+     QStringLiteral("picking"),
+     QStringLiteral("import"),
+     {},
+     CountImport},
 };
 
 class SharedWrites : public ::testing::TestWithParam<SharedWrite>
@@ -325,7 +354,8 @@ protected:
     {
         for (QString line; !(line = pair.first->Line()).startsWith(heldAt);) {
             ASSERT_FALSE(line.isEmpty() || line == u"ok" || line.startsWith(QStringLiteral("failed")))
-                << line.toStdString() << "\n" << Text(said);
+                << line.toStdString() << "\n"
+                << Text(said);
             said << line;
         }
     }
@@ -338,7 +368,8 @@ protected:
         pair.second->Send(command);
         QStringList lines;
         QString line;
-        while (!(line = pair.second->Line()).isEmpty() && line != u"ok" && !line.startsWith(QStringLiteral("failed "))) {
+        while (!(line = pair.second->Line()).isEmpty() && line != u"ok" &&
+               !line.startsWith(QStringLiteral("failed "))) {
             lines << line;
             if (!heldAt.isEmpty() && line.startsWith(heldAt))
                 pair.second->Send(QStringLiteral("go on"));
@@ -385,6 +416,4 @@ TEST_P(SharedWrites, NothingLostNothingTwiceAndTheOtherTold)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, SharedWrites, ::testing::ValuesIn(kSharedWrites),
-                         [](const ::testing::TestParamInfo<SharedWrite>& row) {
-                             return std::string(row.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<SharedWrite>& row) { return std::string(row.param.name); });

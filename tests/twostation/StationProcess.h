@@ -3,16 +3,15 @@
 // INI names the shared server database; the suite hands it one command at a time and reads what it says.
 #include "framework/cCompany.h"
 #include "support/PgTestCluster.h"
+#include "support/QStringPrinter.h"
 #include "support/TestClock.h"
 #include "support/TestSupport.h"
-#include "support/QStringPrinter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
-
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -57,8 +56,8 @@ inline QByteArray StationIni(const kyxtest::PgTestCluster& cluster, const QStrin
 }
 
 // A workstation's data root as the program names it (a folder XOQKYX) in scratch, its INI naming the database.
-inline QString StationRoot(kyxtest::ScratchDir& scratch, const kyxtest::PgTestCluster& cluster,
-                           const QString& database, const QString& station)
+inline QString StationRoot(kyxtest::ScratchDir& scratch, const kyxtest::PgTestCluster& cluster, const QString& database,
+                           const QString& station)
 {
     scratch.write(station + QStringLiteral("/XOQKYX/XOCONFIG.INI"), StationIni(cluster, database));
     return scratch.file(station + QStringLiteral("/XOQKYX"));

@@ -48,13 +48,15 @@
 #include "admin/backup/uBackupRestore.h"
 #include "admin/daily/AdminProgram.h"
 #include "admin/daily/Overnight.h"
-#include "admin/daily/uDataMaintenance.h"
 #include "admin/daily/OvernightProgram.h"
+#include "admin/daily/uDataMaintenance.h"
 #include "framework/cAppFolders.h"
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cDatabaseSettings.h"
 #include "framework/cIniFiles.h"
+#include "integration/StagedImport.h"
+#include "integration/udmdImport.h"
 #include "platform/db/Session.h"
 #include "platform/text/Clock.h"
 #include "platform/ui/DialogService.h"
@@ -64,8 +66,6 @@
 #include "processing/records/udmProcess.h"
 #include "processing/records/udmProcessRegt.h"
 #include "processing/recovery/uRecover.h"
-#include "integration/StagedImport.h"
-#include "integration/udmdImport.h"
 #include "screens/newtrans/rules/NewTransactionSteps.h"
 #include "support/CountingReports.h"
 #include "support/FakeCompanyHost.h"
@@ -74,7 +74,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-
 #include <cstdio>
 #include <iostream>
 #include <memory>

@@ -143,7 +143,8 @@ protected:
         db::CreateTable(session, Session::dbCompany, QStringLiteral("Regt.db"), layout.Fields, layout.Indexes);
         // The archive as the program makes it too: the columns of its own variant, which the staging table's own
         // columns are not among.
-        const TDDTableLayout archive = kyxtest::shippedDictionary().Layout(QStringLiteral("Regt"), QStringLiteral("Pg"));
+        const TDDTableLayout archive =
+            kyxtest::shippedDictionary().Layout(QStringLiteral("Regt"), QStringLiteral("Pg"));
         db::CreateTable(session, Session::dbCompany, QStringLiteral("RegtPg.db"), archive.Fields, archive.Indexes);
         row().Open();
     }
