@@ -189,9 +189,13 @@ QList<int> TfrmAIAccountingList::SelectedIndexes() const
 
 void TfrmAIAccountingList::Post(const QString& date, const QString& status, const QString& reference)
 {
-    if (m_links.post)
-        m_links.post(date, TAIAccountingList::RepostConfirmed(status, reference),
-                     TAIPostStatusRow{{}, reference, {}, date, {}, {}, status, {}}, this);
+    if (m_links.post) {
+        TAIPostStatusRow seen;
+        seen.VoucherDate = date;
+        seen.Reference = reference;
+        seen.Status = status;
+        m_links.post(date, TAIAccountingList::RepostConfirmed(status, reference), seen, this);
+    }
     Reload();
 }
 
@@ -263,10 +267,11 @@ void TfrmAIAccountingList::DisplayClick()
 void PostAccountingDay(TCustomKYXApplication* app, const TdmDataDictionary* dictionary, TWebServiceGateway* webServices,
                        const QString& date, bool repost, const TAIPostStatusRow& seen, QWidget* parent)
 {
-    RunProgramAIJob(app, dictionary, webServices, aiPost, false, false, date, [parent, repost, seen](TAIAcctgTrans& run) {
-        run.bRepostConfirmed = repost;
-        run.RepostSeen = std::make_pair(seen.Status, seen.Reference);
-        TdlgAIAcctgTrans dialog(run, parent);
-        ExecModal(dialog);
-    });
+    RunProgramAIJob(app, dictionary, webServices, aiPost, false, false, date,
+                    [parent, repost, seen](TAIAcctgTrans& run) {
+                        run.bRepostConfirmed = repost;
+                        run.RepostSeen = std::make_pair(seen.Status, seen.Reference);
+                        TdlgAIAcctgTrans dialog(run, parent);
+                        ExecModal(dialog);
+                    });
 }
