@@ -116,9 +116,12 @@ class BusyDialog : public QDialog
 {
 public:
     bool busy = true;
+    int refused = 0; // closes turned away while busy
     void reject() override
     {
-        if (!busy)
+        if (busy)
+            ++refused;
+        else
             QDialog::reject();
     }
 };
@@ -213,7 +216,7 @@ TEST(ProgramEnd, ADialogThatCannotCloseYetHoldsTheEnd)
     pass.show();
     TProgramEnd end([&main] { return &main; });
     end.Ask();
-    Turn();
+    ASSERT_TRUE(Within([&] { return pass.refused > 0; })) << "the end never tried to close the dialog";
     EXPECT_TRUE(pass.isVisible());
     EXPECT_TRUE(main.isVisible());
     pass.busy = false;
@@ -231,9 +234,9 @@ TEST(ProgramEnd, ARefusedCloseKeepsTheProgramAndTheStartSeesTheEndAsked)
     {
         TProgramEnd end([&main] { return &main; });
         end.Ask();
-        Turn();
+        // The end is no longer asked once the window has turned it away.
+        ASSERT_TRUE(Within([&] { return !end.Asked(); }));
         EXPECT_TRUE(main.isVisible());
-        EXPECT_FALSE(end.Asked());
     }
     TProgramEnd starting([] { return nullptr; });
     starting.Ask();
